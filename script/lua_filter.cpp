@@ -410,8 +410,8 @@ void RunLuaFilter(const LuaFilterParams &params, ScriptMergeFn merge) {
     if (S == nullptr || D == nullptr) return;
     const size_t bytes = BufferBytes();
     // Buffers made for another canvas size are not read or written.
-    if (bytes == 0 || static_cast<size_t>(g_engine.IPLSrcSize) < bytes ||
-        static_cast<size_t>(g_engine.IPLDstSize) < bytes)
+    if (bytes == 0 || static_cast<size_t>(g_engine.IPLSrcBuffer32Size) < bytes ||
+        static_cast<size_t>(g_engine.IPLDstBuffer32Size) < bytes)
         return;
 
     g_engine.scriptSingleBuffer = 0;

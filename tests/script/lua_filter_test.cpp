@@ -207,8 +207,7 @@ TEST_F(LuaFilterHostTest, ARuntimeErrorShowsItsTextAndSkipsTheLoad) {
 
 TEST_F(LuaFilterHostTest, MissingBuffersRunNothing) {
     Canvas(2, 1);
-    ReleaseBuffer(g_engine.IPLDstBuffer32);
-    g_engine.IPLDstSize = 0;
+    TSY_IPLFreeDstBuffer32();
     Run("message_box('ran', 'x')\n");
     EXPECT_EQ(Log(), "");
 }

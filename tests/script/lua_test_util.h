@@ -37,11 +37,10 @@ protected:
         LayerSlot &s = g_engine.layers[2];
         for (int i = 0; i < w * h; ++i)
             for (int c = 0; c < 4; ++c) s.pixels[4 * i + c] = fill[c];
-        const size_t bytes = static_cast<size_t>(w) * h * 4;
-        g_engine.IPLSrcBuffer32 = x_NewCharUndoReduce(bytes);
-        g_engine.IPLDstBuffer32 = x_NewCharUndoReduce(bytes);
-        g_engine.IPLSrcSize = g_engine.IPLDstSize = static_cast<int32_t>(bytes);
-        GetRGBA32Layer(g_engine.IPLSrcBuffer32, w * 4, 2);
+        TSY_IPLAllocSrcBuffer32();
+        TSY_IPLAllocDstBuffer32();
+        ASSERT_NE(g_engine.IPLSrcBuffer32, nullptr);
+        ASSERT_NE(g_engine.IPLDstBuffer32, nullptr);
     }
 
     std::string Write(const std::string &name, const std::string &text) {
