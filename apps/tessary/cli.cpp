@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "lua_commands.h"
 #include "paint_script.h"
 #include "png_io.h"
 #include "presets.h"
@@ -210,6 +211,8 @@ int RunCli(int argc, const char *const *argv, FILE *out, FILE *err) {
     const std::string cmd = argv[1];
     if (cmd == "--help" || cmd == "-h" || cmd == "help") {
         fputs(kUsage, out);
+        fputs("\nLUA COMMANDS\n", out);
+        fputs(kLuaCommandsUsage, out);
         return kExitOk;
     }
     if (cmd == "--version") {
@@ -217,6 +220,8 @@ int RunCli(int argc, const char *const *argv, FILE *out, FILE *err) {
         return kExitOk;
     }
     if (cmd == "replay") return Replay(argc, argv, err);
+    if (cmd == "filter") return FilterCommand(argc, argv, err);
+    if (cmd == "paint") return PaintCommand(argc, argv, err);
     return UsageError(err, "unknown command '" + cmd + "'");
 }
 
