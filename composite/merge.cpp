@@ -10,10 +10,10 @@
 #include <new>
 
 #include "composite/blend_formulas.h"
-#include "composite/blend_mode_names.h"
 #include "composite/composite_pixel.h"
 #include "composite/merge_normal_kernel.h"
 #include "core/alloc.h"
+#include "core/blend_mode_table.h"
 #include "core/engine_state.h"
 #include "core/layers.h"
 

@@ -135,6 +135,7 @@ struct EngineState {
 // The process-wide record, zero-filled at load.
 extern EngineState g_engine;
 
-// Clears the whole record back to its load state without releasing buffers.
-// Tests use it between cases after TSY_DeleteImage.
-void EngineStateResetForTests();
+// Clears the whole record back to its load state without releasing buffers
+// (the module handle and internal window stay). EngineStateResetForTests
+// (engine/process.h) releases the process-lifetime tables first.
+void EngineStateClear();

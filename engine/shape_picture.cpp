@@ -1,4 +1,4 @@
-#include "brush/shape_picture.h"
+#include "engine/shape_picture.h"
 
 #include <cstdio>
 #include <cstring>

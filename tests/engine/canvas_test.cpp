@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/alloc.h"
-#include "core/canvas.h"
+#include "engine/canvas.h"
 #include "core/random.h"
 #include "engine_fixture.h"
 #include "platform/window.h"

@@ -1,5 +1,5 @@
 // The blend mode name table: id = index, names matched byte for byte.
-#include "composite/blend_mode_names.h"
+#include "core/blend_mode_table.h"
 
 #include <cstring>
 

@@ -1,16 +1,16 @@
-#include "core/pixel_transfer.h"
+#include "engine/pixel_transfer.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "composite/merge.h"
 #include "core/alloc.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "core/layers.h"
-#include "composite/merge.h"
 #include "core/pixel_formats.h"
-#include "mask/mask.h"
 #include "imaging/library/zlib_buffers.h"
+#include "mask/mask.h"
 #include "undo/undo.h"
 
 namespace {
@@ -377,16 +377,6 @@ void LoadRGBA32LayerCompressed(const void *src, int srcLength, int layer) {
 }
 
 // ---- Fills and per-pixel edits of layers ----------------------------------------------------
-
-void ClearCurrentLayer(int r, int g, int b, int a) {
-    LayerSlot *slot = CurrentSlot();
-    if (slot == nullptr) return;
-    const uint16_t px[4] = {Widen8(r & 0xFF), Widen8(g & 0xFF), Widen8(b & 0xFF), Widen8(a & 0xFF)};
-    for (int y = 0; y < slot->height; ++y) {
-        uint16_t *d = slot->pixels + static_cast<size_t>(y) * slot->stride;
-        for (int x = 0; x < slot->width; ++x) std::memcpy(d + 4 * x, px, sizeof px);
-    }
-}
 
 // Colour of nearly transparent pixels (alpha below 256) set with full-range
 // widening (v * 257, so 255 becomes 65535) and alpha 0.

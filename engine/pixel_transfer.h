@@ -48,7 +48,6 @@ void LoadRGBA32LayerCompressed(const void *src, int srcLength, int layer);
 void LoadRGBA32LayerOld(const uint8_t *src, int layer, int w, int h, int useMask);
 
 // ---- Fills and per-pixel edits of layers ----------------------------------------------------
-void ClearCurrentLayer(int r, int g, int b, int a);
 void SetColorAlpha(int r, int g, int b);
 void InvertAlpha(int layer);
 // Writes the high bytes of r, g, b at byte y * stride + 3x of a canvas-sized

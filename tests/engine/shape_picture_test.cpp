@@ -1,6 +1,6 @@
 // Shape pictures: loading from a PNG file and from an image script, the
 // cache by name and parameter, effect 51, blur, and the older loader.
-#include "brush/shape_picture.h"
+#include "engine/shape_picture.h"
 
 #include <cstdio>
 #include <string>

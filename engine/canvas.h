@@ -1,6 +1,6 @@
-// Canvas lifecycle, view parameters and process services.
+// The canvas lifecycle: creation, resize and deletion set up and release
+// every subsystem's canvas-sized and brush-sized state in a fixed order.
 #pragma once
-#include <cstdint>
 
 void CanvasCreate(void *hostWindow, int width, int height, int maxBrushSize, int reserved);
 void CanvasNewSize(void *hostWindow, int width, int height, int maxBrushSize, int reserved);
@@ -8,9 +8,3 @@ void CanvasDelete();
 
 // A requested canvas width or height outside 0..10000 becomes 100.
 int ClampCanvasSize(int v);
-
-void SetStartDir(const char *path);
-void SetRandomSeed(int seed);
-int IsDisplayChanged();
-int RenameFile(const char *oldPath, const char *newPath);
-void MemcpyChecked(void *dest, const void *src, uint32_t count);
