@@ -1,6 +1,5 @@
 // IS3BlurImage: a 3 x 3 binomial blur mixed with the original by strength;
-// ISE3BlurImage: a box blur of a given radius mixed by an amount;
-// is5_GaussianBlurImage: a separable Gaussian blur.
+// ISE3BlurImage: a box blur of a given radius mixed by an amount.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -124,49 +123,6 @@ int32_t ISE3BlurImage(const uint8_t *src, int32_t width, int32_t height, int32_t
             const size_t out = size_t(std::clamp<int64_t>(y - r, 0, height - 1)) * row;
             const size_t nxt = size_t(std::clamp<int64_t>(int64_t(y) + r + 1, 0, height - 1)) * row;
             for (size_t i = 0; i < row; ++i) vs[i] = vs[i] - hs[out + i] + hs[nxt + i];
-        }
-    } catch (const std::bad_alloc &) {
-        return 0;
-    }
-    return 1;
-}
-
-int32_t is5_GaussianBlurImage(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel,
-                              int32_t srcStride, uint8_t *dst, int32_t dstStride, double sigma, int32_t flags) {
-    if (bytesPerPixel != 1 && bytesPerPixel != 3 && bytesPerPixel != 4) return 0;
-    if (!ValidImage(src, width, height, bytesPerPixel, srcStride) ||
-        !ValidImage(dst, width, height, bytesPerPixel, dstStride) || !(sigma > 0.0) || !std::isfinite(sigma))
-        return 0;
-    const size_t bpp = size_t(bytesPerPixel);
-    const int32_t radius = int32_t(std::min<double>(std::ceil(3.0 * sigma), std::max(width, height)));
-    try {
-        std::vector<double> k(size_t(2 * radius + 1));
-        double sum = 0.0;
-        for (int32_t i = -radius; i <= radius; ++i) sum += k[size_t(i + radius)] = std::exp(-(double(i) * i) / (2.0 * sigma * sigma));
-        for (double &w : k) w /= sum;
-        const std::vector<uint8_t> in = PackedCopy(src, width, height, bpp, srcStride);
-        const size_t row = size_t(width) * bpp;
-        std::vector<double> mid(row * size_t(height));
-        for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x)
-                for (size_t c = 0; c < bpp; ++c) {
-                    double acc = 0.0;
-                    for (int32_t i = -radius; i <= radius; ++i)
-                        acc += k[size_t(i + radius)] * in[size_t(y) * row + size_t(std::clamp(x + i, 0, width - 1)) * bpp + c];
-                    mid[size_t(y) * row + size_t(x) * bpp + c] = acc;
-                }
-        for (int32_t y = 0; y < height; ++y) {
-            uint8_t *o = dst + RowOffset(y, dstStride);
-            for (size_t j = 0; j < row; ++j) {
-                if (!(flags & (1 << (j % bpp)))) {
-                    o[j] = in[size_t(y) * row + j];
-                    continue;
-                }
-                double acc = 0.0;
-                for (int32_t i = -radius; i <= radius; ++i)
-                    acc += k[size_t(i + radius)] * mid[size_t(std::clamp(y + i, 0, height - 1)) * row + j];
-                o[j] = uint8_t(std::clamp(std::floor(acc + 0.5), 0.0, 255.0));
-            }
         }
     } catch (const std::bad_alloc &) {
         return 0;

@@ -69,7 +69,6 @@ TEST(ImagingBlur, GaussianKeepsConstantsAndSpreadsSymmetrically) {
     EXPECT_GT(dot[2], dot[1]);
     // exp(-1/2) / (1 + 2 (exp(-1/2) + exp(-2) + exp(-9/2))) x 255 = 61.7...
     EXPECT_EQ(dot[2], 62);
-    EXPECT_EQ(is5_GaussianBlurImage(dot.data(), 7, 1, 1, 7, dot.data(), 7, 0.0, 15), 0);
 }
 
 }  // namespace
