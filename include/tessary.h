@@ -462,6 +462,31 @@ TSY_API void TSY_IPLFreeDstBuffer24(void);
 TSY_API void TSY_ToolFreeSrcBuffer32(void);
 TSY_API void TSY_ToolFreeDstBuffer32(void);
 
+/* Whole-canvas geometry: every used layer (slots 1 .. top) changes; the
+ * canvas size held by the engine does not (bring it in line with
+ * TSY_NewSize). filterName: "Area Average", "Nearest Neighbor", "Bilinear",
+ * "Bicubic", "Box", "Triangle", "Hamming", "Gaussian", "Bell", "B-Spline",
+ * "Cubic 1", "Cubic 2", "Lanczos3", "Mitchell", "Sinc", "Hermite",
+ * "Hanning", "Catrom" (others: "Lanczos3"). anchor: "TL" .. "BR" (T, M or B
+ * then L, C or R). */
+TSY_API void TSY_IPLResize(int32_t newWidth, int32_t newHeight, const char *filterName);
+TSY_API void TSY_IPLSeamCarvingRGBA(int32_t newWidth, int32_t newHeight, int32_t ignored);
+TSY_API void TSY_IPLResizePage(int32_t newWidth, int32_t newHeight, const char *anchor, int32_t r, int32_t g,
+                               int32_t b);
+TSY_API void TSY_IPLCrop(int32_t left, int32_t top, int32_t right, int32_t bottom);
+TSY_API void TSY_IPLRotateLeft(void);
+TSY_API void TSY_IPLRotateRight(void);
+TSY_API void TSY_IPLFlipHorizontal(void);
+TSY_API void TSY_IPLFlipVertical(void);
+/* Shifts IPLSrcBuffer32 by (dx, dy) into IPLDstBuffer32 (wrapMode 0: no
+ * wrap, transparent fill; 1 wrap both axes, 2 horizontally, 3 vertically)
+ * and merges it into the current layer. */
+TSY_API void TSY_IPLPan(int32_t dx, int32_t dy, int32_t wrapMode, int32_t r, int32_t g, int32_t b, int32_t a,
+                        int32_t adjust);
+/* Blurs a host RGB24 image (packed rows) in place. */
+TSY_API void TSY_BlurMoreBufferRGB24(void *rgb24, int32_t width, int32_t height, int32_t radius5,
+                                     int32_t amountPercent);
+
 /* ---- end of processing ---- */
 
 #ifdef __cplusplus
