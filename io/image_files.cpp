@@ -89,6 +89,15 @@ size_t Pixels(int32_t w, int32_t h) { return size_t(w) * size_t(h); }
 
 // Row length of a packed image, or 0 when it does not fit the library's
 // 32-bit strides (the writers then refuse the image).
+// Dots per metre truncated toward zero, held to the 32-bit range (absurd
+// resolutions then write nothing the writers accept).
+int32_t DotsPerMetreTruncated(int32_t dpi) {
+    const double dpm = DotsPerMetre(dpi);
+    if (dpm >= 2147483647.0) return 2147483647;
+    if (dpm <= -2147483648.0) return -2147483647 - 1;
+    return int32_t(dpm);
+}
+
 int32_t StrideOf(int32_t width, int32_t bytesPerPixel) {
     const int64_t stride = int64_t(width) * bytesPerPixel;
     return stride > 0 && stride <= 0x7FFFFFFF ? int32_t(stride) : 0;
@@ -242,7 +251,7 @@ int32_t WriteToFileRGB24(const void *rgb24, int32_t width, int32_t height, const
                          int32_t dpi) {
     const uint8_t *data = static_cast<const uint8_t *>(rgb24);
     HISDEST dest = IS3OpenFileDest(path, 0);
-    const int32_t dpm = int32_t(DotsPerMetre(dpi));
+    const int32_t dpm = DotsPerMetreTruncated(dpi);
     int32_t result = 0;
     try {
         if (ExtensionIs(ext, ".bmp")) {
@@ -285,7 +294,7 @@ int32_t WriteToFileRGBA32(const void *rgba32, int32_t width, int32_t height, con
     HISDEST dest = IS3OpenFileDest(path, 0);
     int32_t result = 0;
     if (ExtensionIs(ext, ".png")) {
-        const int32_t dpm = int32_t(DotsPerMetre(dpi));
+        const int32_t dpm = DotsPerMetreTruncated(dpi);
         const ISResolution32 res{dpm, dpm, 1};
         result = IS3WritePNG(dest, data, width, height, StrideOf(width, 4), 8, 0, nullptr, 6, 0.0, &res, 0);
     } else if (ExtensionIs(ext, ".tga")) {
