@@ -325,3 +325,150 @@ int32_t IS40_DestroyWriteTIFFLines(HISLINES writer);
 int32_t IS40_SetJPGDCT(int32_t method);
 int32_t IS40_SetJPGSmoothingFactor(int32_t smoothing);
 int32_t IS40_SetJPGDownsampleFactors(const int32_t *horizontal, const int32_t *vertical);
+
+// ---- Effects (docs/imaging-library.md describes every call and parameter) ----
+// Shared rules: 8-bit channels, 1, 3 or 4 bytes per pixel unless a call says
+// otherwise; src and dst may be the same image. A channel mask selects
+// channels by bit (1 red, 2 green, 4 blue, 8 alpha); unselected channels are
+// copied. The tone calls never change alpha.
+
+// Blurs (blurs.cpp).
+int32_t ISE40_BlurImage(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t srcStride,
+                        uint8_t *dst, int32_t dstStride, int32_t radius, double amount, int32_t channelMask);
+int32_t is5_GaussianBlurImage(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel,
+                              int32_t srcStride, uint8_t *dst, int32_t dstStride, double sigma, int32_t flags);
+int32_t ISE3MotionBlur(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t srcStride,
+                       uint8_t *dst, int32_t dstStride, double angle, double distance, int32_t samples, int32_t kind);
+int32_t is5_MotionBlur(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t srcStride,
+                       uint8_t *dst, int32_t dstStride, double angle, double length, int32_t channelMask);
+int32_t is5_RadialBlur(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t srcStride,
+                       uint8_t *dst, int32_t dstStride, double turns, double amount, int32_t cx, int32_t cy,
+                       int32_t channelMask);
+int32_t is5_ZoomBlur(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t srcStride,
+                     uint8_t *dst, int32_t dstStride, double amount, int32_t cx, int32_t cy, int32_t channelMask);
+int32_t is5_BilateralFilterImage(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel,
+                                 int32_t srcStride, uint8_t *dst, int32_t dstStride, int32_t radius,
+                                 int32_t spatialSigma, double rangeSigma, int32_t flags);
+
+// Window filters (rank_filters.cpp): a size x size window.
+int32_t ISE3ArithmeticMeanFilter(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel,
+                                 int32_t srcStride, uint8_t *dst, int32_t dstStride, int32_t size, int32_t channelMask);
+int32_t ISE3GeometricMeanFilter(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel,
+                                int32_t srcStride, uint8_t *dst, int32_t dstStride, int32_t size, int32_t channelMask);
+int32_t ISE3HarmonicMeanFilter(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel,
+                               int32_t srcStride, uint8_t *dst, int32_t dstStride, int32_t size, int32_t channelMask);
+int32_t ISE3MidpointFilter(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t srcStride,
+                           uint8_t *dst, int32_t dstStride, int32_t size, int32_t channelMask);
+int32_t ISE3MaximumFilter(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t srcStride,
+                          uint8_t *dst, int32_t dstStride, int32_t size, int32_t channelMask);
+int32_t ISE3MinimumFilter(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t srcStride,
+                          uint8_t *dst, int32_t dstStride, int32_t size, int32_t channelMask);
+int32_t ISE3MedianCutImage(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t srcStride,
+                           uint8_t *dst, int32_t dstStride, int32_t size, int32_t channelMask);
+int32_t IS3DespeckleImage(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t stride,
+                          int32_t channelMask);
+int32_t ISE3DustAndScratches(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel,
+                             int32_t srcStride, uint8_t *dst, int32_t dstStride, int32_t radius, int32_t threshold,
+                             double amount, int32_t channelMask);
+int32_t IS3Deinterlace(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t stride,
+                       int32_t mode);
+
+// Tone and colour (tone.cpp).
+int32_t IS3AdjustBrightnessContrast(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel,
+                                    int32_t stride, double brightness, double contrast, int32_t flags);
+int32_t IS3AdjustGamma(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t stride,
+                       double gamma, int32_t flags);
+int32_t IS40_BrightnessHistogramEqualizeImage(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel,
+                                              int32_t stride, int32_t low, int32_t high, int32_t channelMask);
+int32_t IS40_BrightnessHistogramStretchImage(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel,
+                                             int32_t stride, double lowPercent, double highPercent, int32_t reserved1,
+                                             int32_t reserved2);
+int32_t IS40_HistogramEqualizeImage(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel,
+                                    int32_t stride, int32_t low, int32_t high, int32_t channelMask);
+int32_t IS40_HistogramStretchImage(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t stride,
+                                   double lowPercent, double highPercent, int32_t reserved, int32_t channelMask);
+int32_t IS3BrightnessHistogramStretchImageInHSL(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel,
+                                                int32_t stride, double lowPercent, double highPercent,
+                                                int32_t reserved);
+// shadows, midtones and highlights are triples (red, green, blue shifts).
+int32_t ISE40_AdjustImageColorBalance(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel,
+                                      int32_t stride, const int32_t *shadows, const int32_t *midtones,
+                                      const int32_t *highlights, int32_t lightness, int32_t preserveLuminosity);
+int32_t ISE3DuotoneImage(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t stride,
+                         int32_t colour, int32_t flags);
+int32_t IS3ModifyImageSaturation(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t stride,
+                                 double factor);
+int32_t ISE3InvertImage(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t stride,
+                        int32_t flags);
+int32_t ISE3PosterizeRGB(uint8_t *image, int32_t width, int32_t height, int32_t stride, int32_t levels);
+int32_t ISE3SolarizeImage(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t stride,
+                          int32_t flags);
+int32_t ISE3ThresholdFilter(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t stride,
+                            int32_t low, int32_t high, int32_t channelMask);
+int32_t ISE3AdjustTint(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t stride,
+                       int32_t hueShift, int32_t flags);
+int32_t ISE3WatercolorTintRGB(const uint8_t *src, int32_t width, int32_t height, int32_t srcStride, uint8_t *dst,
+                              int32_t dstStride, double amount, int32_t flags);
+// means / deviations receive four values (unselected channels 0).
+int32_t ISE40_FindImageMean(const uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t stride,
+                            double *means, int32_t channelMask);
+int32_t ISE40_FindImageStandardDeviation(const uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel,
+                                         int32_t stride, double *deviations, int32_t channelMask);
+int32_t ISE40_LocalHistogramEnhancement(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel,
+                                        int32_t srcStride, uint8_t *dst, int32_t dstStride, int32_t size,
+                                        const double *globalMean, const double *globalDeviation, double k0, double k1,
+                                        double k2, double gain, int32_t channelMask);
+
+// Noise, sharpening, edges and relief (noise_sharpen.cpp).
+int32_t ISE3AddGaussianNoise(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t stride,
+                             double amount, double mean, int32_t mono, int32_t channelMask);
+int32_t ISE3AddNegativeExpNoise(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t stride,
+                                int32_t amount, int32_t mono, int32_t channelMask);
+int32_t ISE3AddRayleighNoise(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t stride,
+                             int32_t amount, int32_t mono, int32_t channelMask);
+int32_t ISE3AddUniformNoise(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t stride,
+                            int32_t amount, double mean, int32_t mono, int32_t channelMask);
+int32_t ISE3GenerateColoredNoise(uint8_t *image, int32_t width, int32_t height, int32_t stride, int32_t colour,
+                                 int32_t amount, int32_t kind);
+int32_t ISE3GenerateHugoNoise(uint8_t *plane, int32_t width, int32_t height, int32_t stride, int32_t cellSize,
+                              double octaves, double persistence);
+int32_t ISE3GeneratePerlinNoise(uint8_t *plane, int32_t width, int32_t height, int32_t stride, double persistence);
+int32_t IS3SharpenImage(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t srcStride,
+                        uint8_t *dst, int32_t dstStride, int32_t amount, int32_t channelMask);
+int32_t ISE3SharpenImage(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t srcStride,
+                         uint8_t *dst, int32_t dstStride, int32_t radius, double amount, int32_t channelMask);
+int32_t IS3UnsharpMaskImage(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t srcStride,
+                            uint8_t *dst, int32_t dstStride, int32_t threshold, double amount, double radius,
+                            int32_t channelMask);
+int32_t ISE3CannyEdgeDetector(const uint8_t *grey, int32_t width, int32_t height, int32_t greyStride, uint8_t *edges,
+                              int32_t edgeStride, double sigma, double high, double low);
+int32_t IS3EmbossRGB(const uint8_t *grey, int32_t width, int32_t height, int32_t greyStride, double azimuth,
+                     double elevation, int32_t depth, const uint8_t *src, int32_t srcStride, uint8_t *dst,
+                     int32_t dstStride);
+int32_t ISE3Fingerprint(const uint8_t *grey, int32_t width, int32_t height, int32_t greyStride, uint8_t *out,
+                        int32_t outStride, double ridges, int32_t smoothing, int32_t invert);
+
+// Artistic (artistic.cpp).
+int32_t ISE3ShadeBevelEdge(uint8_t *image, int32_t width, int32_t height, int32_t stride, int32_t bevelWidth,
+                           int32_t bytesPerPixel, int32_t kind, double light, double shadow, double direction,
+                           double opacity, double curvature);
+int32_t ISE40_InnerGlowRGBA(uint8_t *image, int32_t width, int32_t height, int32_t stride, int32_t size,
+                            double strength, int32_t red, int32_t green, int32_t blue, int32_t reserved1,
+                            int32_t reserved2);
+int32_t ISE40_OuterGlowRGBA(uint8_t *image, int32_t width, int32_t height, int32_t stride, int32_t size,
+                            double strength, int32_t red, int32_t green, int32_t blue, int32_t reserved1,
+                            int32_t reserved2);
+int32_t ISE3OilPaintRGB(const uint8_t *src, int32_t width, int32_t height, int32_t srcStride, uint8_t *dst,
+                        int32_t dstStride, int32_t radius, int32_t levels, int32_t flags);
+int32_t ISE3Stipple(const uint8_t *src, int32_t width, int32_t height, int32_t srcStride, uint8_t *dst,
+                    int32_t dstStride, int32_t density, int32_t dotRadius, int32_t blackDots);
+int32_t ISE3HalftoneImage(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t stride,
+                          int32_t cell, int32_t perChannel);
+int32_t ISE3MosaicImage(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t stride,
+                        int32_t cell);
+int32_t ISE3CrackleRGB(const uint8_t *src, int32_t width, int32_t height, int32_t srcStride, uint8_t *dst,
+                       int32_t dstStride, int32_t seed, int32_t cellSize, int32_t lightCracks);
+int32_t ISE3GauzyRGB(const uint8_t *src, int32_t width, int32_t height, int32_t srcStride, uint8_t *dst,
+                     int32_t dstStride, double softness, double glow, double lift, int32_t mode);
+int32_t ISE3Scribble(const uint8_t *src, int32_t width, int32_t height, int32_t srcStride, uint8_t *dst,
+                     int32_t dstStride, int32_t seed, int32_t colouredStrokes, int32_t density);
