@@ -197,6 +197,10 @@ TEST_F(ImageFiles, ResolutionProbeSnapsToStandardValues) {
                           {"missing.png", 72}};
     for (const Case &c : cases) EXPECT_EQ(TSY_GetDPIFromFile((dir / c.file).c_str()), c.dpi) << c.file;
     EXPECT_EQ(TSY_GetDPIFromFile(nullptr), 72);
+    // Photoshop files: the resolution resource, or none.
+    const std::string corpus = TSY_SOURCE_DIR "/fuzz/corpus/image_probe/";
+    EXPECT_EQ(TSY_GetDPIFromFile((corpus + "valid_res_300.psd").c_str()), 300);
+    EXPECT_EQ(TSY_GetDPIFromFile((corpus + "valid_plain.psd").c_str()), 72);
     const std::pair<int64_t, int32_t> snaps[] = {{70, 72}, {71, 72}, {73, 72}, {95, 96}, {97, 96}, {98, 72},
                                                  {149, 150}, {151, 150}, {199, 200}, {201, 200}, {299, 300},
                                                  {301, 300}, {449, 450}, {451, 450}, {599, 600}, {601, 600},
@@ -394,4 +398,20 @@ TEST_F(ImageFiles, HostileArgumentsGiveZero) {
     EXPECT_EQ(TSY_SavePageToFileRGB24((dir / "p.png").c_str(), ".png", 72), 0);  // no canvas
     EXPECT_FALSE(FileExists(dir / "p.png"));
     EXPECT_FALSE(FileExists(dir / "a.png"));
+}
+
+TEST_F(ImageFiles, CameraRawIsDevelopedIntoTheScratchImage) {
+    // A 32 x 24 Bayer DNG (tests/data/raw/make_dng.py): red sites bright on
+    // the left half, blue sites bright on the bottom half.
+    ASSERT_EQ(TSY_ReadFromFileRAW(TSY_TEST_DATA_DIR "/raw/bayer_32x24.dng"), 1);
+    const int w = TSY_GetNewRGBAWidth(), h = TSY_GetNewRGBAHeight();
+    ASSERT_EQ(w, 32);
+    ASSERT_EQ(h, 24);
+    FileBytes px(size_t(w) * h * 4);
+    TSY_GetNewRGBA32(px.data());
+    for (size_t i = 3; i < px.size(); i += 4) ASSERT_EQ(px[i], 255) << "alpha of pixel " << i / 4;
+    auto at = [&](int x, int y) { return &px[(size_t(y) * w + x) * 4]; };
+    EXPECT_GT(at(4, 4)[0], at(28, 4)[0] + 100);   // red on the left
+    EXPECT_GT(at(4, 20)[2], at(4, 4)[2] + 100);   // blue below
+    EXPECT_EQ(TSY_IsNewRGBA32Transparent(), 0);
 }
