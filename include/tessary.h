@@ -436,6 +436,44 @@ TSY_API void TSY_ReplaceFromRGBAImageAlphaRange(void *rgba32, int32_t alpha, int
 
 /* ---- end of selection mask ---- */
 
+/* ==== Image files ========================================================== */
+
+/* Probes: resolution in dots per inch (snapped to 72, 96, 150, 200, 300, 450
+   or 600; 72 otherwise), and the size of a PNG file (0 when not a PNG). */
+TSY_API int32_t TSY_GetDPIFromFile(const char *path);
+TSY_API int32_t TSY_GetWidthFromPNG(const char *path);
+TSY_API int32_t TSY_GetHeightFromPNG(const char *path);
+
+/* Readers: into the scratch image, or into a caller's buffer of exactly the
+   file's size. 1 on success; 0 leaves every buffer as it was. */
+TSY_API uint8_t TSY_ReadFromFile(const char *path);
+TSY_API uint8_t TSY_ReadFromFileRGBA32(void *dest, int32_t width, int32_t height, const char *path);
+TSY_API uint8_t TSY_ReadFromFileRGB24(void *dest, int32_t width, int32_t height, const char *path);
+TSY_API uint8_t TSY_ReadFromFileRAW(const char *path);
+
+/* Whole-image writers by extension (".bmp", ".png", ".emf", ".gif", ".jpg",
+   ".pcx", ".psd", ".wmf" for RGB24; ".png", ".tga", ".tif" for RGBA32;
+   compared without regard to case). 0 for an unknown extension or a failed
+   write, which leaves any existing file under path as it was. */
+TSY_API int32_t TSY_WriteToFileRGB24(const void *rgb24, int32_t width, int32_t height, const char *path,
+                                     const char *ext, int32_t dpi);
+TSY_API int32_t TSY_WriteToFileRGBA32(const void *rgba32, int32_t width, int32_t height, const char *path,
+                                      const char *ext, int32_t dpi);
+
+/* Page writers: the flattened canvas, row by row (".bmp", ".png", ".jpg" for
+   RGB24; ".png", ".tga", ".tif" for RGB32). Return 0. */
+TSY_API int32_t TSY_SavePageToFileRGB24(const char *path, const char *ext, int32_t dpi);
+TSY_API int32_t TSY_SavePageToFileRGB32(const char *path, const char *ext, int32_t dpi);
+
+/* Derived pictures: a BMP thumbnail whose longer side is size, and a JPEG
+   (quality 75) within maxWidth x maxHeight. Return 0. */
+TSY_API int32_t TSY_MakeThumbnail(const char *source, const char *dest, int32_t size);
+TSY_API int32_t TSY_MakeWebPic(const char *source, const char *dest, int32_t maxWidth, int32_t maxHeight);
+/* The scratch image resampled to width x height into a packed RGB24 buffer. */
+TSY_API void TSY_GetResizedNewRGBA24(void *rgb24, int32_t width, int32_t height);
+
+/* ---- end of image files ---- */
+
 /* ==== Processing buffers, effects and filters ============================== */
 
 /* Imaging library start and stop: TSY_IPLInit precedes every call that
