@@ -8,6 +8,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "brush/tool_types.h"
 #include "imaging/own_filter_types.h"
@@ -128,6 +129,10 @@ struct EngineState {
     // ---- Own filter library ---------------------------------------------------------------
     OwnFilterParams filter;          // parameter block, filled in full by every filter call
     uint8_t filterKeep;              // p1 of the last call: filters read and write the target
+
+    // ---- Lua filters and paint scripts -----------------------------------------------------
+    uint8_t scriptSingleBuffer;      // Lua getters read the destination buffer; cleared by every run
+    std::FILE *paintScriptFile;      // the open paint-script file, or null
 
     // ---- Scripting, interchange, tablet ----------------------------------------------------
 };

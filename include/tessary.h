@@ -527,6 +527,18 @@ TSY_API void TSY_BlurMoreBufferRGB24(void *rgb24, int32_t width, int32_t height,
 
 /* ---- end of processing ---- */
 
+/* ==== Lua filters ========================================================== */
+
+/* Runs the Lua 5.1 script over IPLSrcBuffer32 into IPLDstBuffer32 and loads the
+ * result into the current layer. Sliders reach the script as slider x 0.001,
+ * styles as style + 1, flags (low byte) as booleans. */
+TSY_API void TSY_LuaFilterRun(const char *scriptPath, int32_t variant, int32_t slider1, int32_t slider2,
+                              int32_t slider3, int32_t slider4, int32_t slider5, int32_t slider6, int32_t style1,
+                              int32_t style2, int32_t flag1, int32_t flag2, int32_t flag3, int32_t flag4,
+                              int32_t flag5, int32_t flag6);
+
+/* ---- end of Lua filters ---- */
+
 #ifdef __cplusplus
 }
 #endif
