@@ -524,6 +524,16 @@ TSY_API void TSY_IPLPan(int32_t dx, int32_t dy, int32_t wrapMode, int32_t r, int
 /* Blurs a host RGB24 image (packed rows) in place. */
 TSY_API void TSY_BlurMoreBufferRGB24(void *rgb24, int32_t width, int32_t height, int32_t radius5,
                                      int32_t amountPercent);
+/* Effects: the named effect catalogue (docs/effects.md) on the current layer. */
+TSY_API int32_t TSY_IPLImageProcess(int32_t ignored, const char *name, int32_t a2, int32_t a3, int32_t a4, int32_t a5,
+                                    int32_t a6, int32_t a7, int32_t a8, int32_t a9, int32_t a10, int32_t a11,
+                                    int32_t a12, int32_t a13, int32_t a14, int32_t a15, int32_t a16, int32_t a17,
+                                    int32_t a18, int32_t a19, const char *path);
+/* Colour adjustments of a packed RGBA32 image in place (alpha unchanged). */
+TSY_API void TSY_ProcessBuffer_HSLAdjust(void *pixels, int32_t width, int32_t height, int32_t hueShift,
+                                         int32_t saturationChange, int32_t lightnessChange);
+TSY_API void TSY_ProcessBuffer_HSVAdjust(void *pixels, int32_t width, int32_t height, int32_t hueShift,
+                                         int32_t saturationChange, int32_t valueChange);
 
 /* ---- end of processing ---- */
 
