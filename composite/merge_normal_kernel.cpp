@@ -113,27 +113,33 @@ struct V {
     static VF Set1F(float v) { return _mm256_set1_ps(v); }
 
     // Eight RGBA64 pixels to four vectors of 32-bit channels. The lane order
-    // (pixels 0 1 4 5 2 3 6 7) is undone by StorePixels.
+    // (pixels 0 1 4 5 2 3 6 7) is undone by StorePixels. Within each 128-bit
+    // half a byte shuffle widens (red, red', green, green') and (blue, blue',
+    // alpha, alpha') of two pixels; the 64-bit unpacks join the two loads.
     static void LoadPixels(const uint16_t *p, VI &r, VI &g, VI &b, VI &a) {
-        const __m256i z = _mm256_setzero_si256();
+        const __m256i rgIdx = _mm256_setr_epi8(0, 1, -1, -1, 8, 9, -1, -1, 2, 3, -1, -1, 10, 11, -1, -1, 0, 1, -1, -1,
+                                               8, 9, -1, -1, 2, 3, -1, -1, 10, 11, -1, -1);
+        const __m256i baIdx = _mm256_setr_epi8(4, 5, -1, -1, 12, 13, -1, -1, 6, 7, -1, -1, 14, 15, -1, -1, 4, 5, -1, -1,
+                                               12, 13, -1, -1, 6, 7, -1, -1, 14, 15, -1, -1);
         const __m256i s0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
         const __m256i s1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 16));
-        const __m256i lo0 = _mm256_unpacklo_epi16(s0, z), hi0 = _mm256_unpackhi_epi16(s0, z);
-        const __m256i lo1 = _mm256_unpacklo_epi16(s1, z), hi1 = _mm256_unpackhi_epi16(s1, z);
-        const __m256i t0 = _mm256_unpacklo_epi32(lo0, hi0), t1 = _mm256_unpackhi_epi32(lo0, hi0);
-        const __m256i t2 = _mm256_unpacklo_epi32(lo1, hi1), t3 = _mm256_unpackhi_epi32(lo1, hi1);
-        r = _mm256_unpacklo_epi64(t0, t2);
-        g = _mm256_unpackhi_epi64(t0, t2);
-        b = _mm256_unpacklo_epi64(t1, t3);
-        a = _mm256_unpackhi_epi64(t1, t3);
+        const __m256i rg0 = _mm256_shuffle_epi8(s0, rgIdx), rg1 = _mm256_shuffle_epi8(s1, rgIdx);
+        const __m256i ba0 = _mm256_shuffle_epi8(s0, baIdx), ba1 = _mm256_shuffle_epi8(s1, baIdx);
+        r = _mm256_unpacklo_epi64(rg0, rg1);
+        g = _mm256_unpackhi_epi64(rg0, rg1);
+        b = _mm256_unpacklo_epi64(ba0, ba1);
+        a = _mm256_unpackhi_epi64(ba0, ba1);
     }
+    // The way back: red and green packed to words, blue and alpha likewise,
+    // a byte shuffle pairs (red, green) and (blue, alpha) of each pixel, the
+    // 32-bit unpacks put the pairs together.
     static void StorePixels(uint16_t *p, VI r, VI g, VI b, VI a) {
-        const __m256i t0 = _mm256_unpacklo_epi32(r, g), t1 = _mm256_unpacklo_epi32(b, a);
-        const __m256i t2 = _mm256_unpackhi_epi32(r, g), t3 = _mm256_unpackhi_epi32(b, a);
-        const __m256i s0 = _mm256_packus_epi32(_mm256_unpacklo_epi64(t0, t1), _mm256_unpackhi_epi64(t0, t1));
-        const __m256i s1 = _mm256_packus_epi32(_mm256_unpacklo_epi64(t2, t3), _mm256_unpackhi_epi64(t2, t3));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), s0);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(p + 16), s1);
+        const __m256i pairIdx = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3,
+                                                 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+        const __m256i rg = _mm256_shuffle_epi8(_mm256_packus_epi32(r, g), pairIdx);
+        const __m256i ba = _mm256_shuffle_epi8(_mm256_packus_epi32(b, a), pairIdx);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), _mm256_unpacklo_epi32(rg, ba));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(p + 16), _mm256_unpackhi_epi32(rg, ba));
     }
 
     static VI Add(VI x, VI y) { return _mm256_add_epi32(x, y); }

@@ -216,6 +216,7 @@ inline void BlendRowVector(const uint16_t *s, const uint16_t *m, uint16_t *d, in
     const VI vOp = V::Set1(static_cast<int32_t>(op1));
     const VI zeroI = V::Set1(0);
     const VI opaqueFloor = V::Set1(65279);  // a > 65279: the opaque-source copy
+    const VI full = V::Set1(65535);
     const VF one = V::Set1F(1.0f);
     const bool scaleAlpha = pre1 != 256u || op1 != 256u;
     // Normal and Add never give a negative or undefined Xca / Xa in the lanes
@@ -250,6 +251,33 @@ inline void BlendRowVector(const uint16_t *s, const uint16_t *m, uint16_t *d, in
         }
         VI dr, dg, db, da;
         V::LoadPixels(dp, dr, dg, db, da);
+        if constexpr (kBm == 0 || kBm == 13) {
+            // The Normal formula over an opaque destination block: Da is
+            // exactly 1, so Dca = c / 65280, Xa = 1 (no division, result alpha
+            // 65535) and every Xca is at least 0. Lanes with nothing left of
+            // the source keep the destination; with kBm 0 an opaque source is
+            // laid down as it is.
+            if (V::All(V::Equal(da, full))) {
+                const VF Sa = V::UnitAlpha(a);
+                const VF iSa = V::Sub(one, Sa);
+                const auto channel = [&](VI sc, VI dc) {
+                    const VF Xca = V::AddF(V::Premultiply(sc, Sa), V::Mul(V::Over65280(V::ToFloat(dc)), iSa));
+                    return V::TruncScaled(V::MinF(Xca, one), 65280.0f);
+                };
+                VI outR = channel(sr, dr), outG = channel(sg, dg), outB = channel(sb, db), outA = full;
+                const M keepDest = V::Equal(a, zeroI);
+                M copy = V::AndNot(keepDest, keepDest);
+                if constexpr (kBm == 0) copy = V::Greater(a, opaqueFloor);
+                if (!V::None(V::Or(keepDest, copy))) {
+                    outR = V::Select(copy, sr, V::Select(keepDest, dr, outR));
+                    outG = V::Select(copy, sg, V::Select(keepDest, dg, outG));
+                    outB = V::Select(copy, sb, V::Select(keepDest, db, outB));
+                    if (!kKeep) outA = V::Select(copy, a, outA);
+                }
+                V::StorePixels(dp, outR, outG, outB, outA);
+                continue;
+            }
+        }
         const M destClear = V::Equal(da, zeroI);
         const M aZero = V::Equal(a, zeroI);
         // (AndNot(x, y) is x and not y.) Lanes that take the source as it is, that become (0, 0, 0, 0), and

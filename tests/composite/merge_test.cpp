@@ -290,10 +290,20 @@ TEST_F(MergeTest, RowKernelsMatchReferenceForEverySourceAlpha) {
         // of exactly 1 (the loops skip the divisions there).
         std::vector<uint16_t> opaque = dst0;
         for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 65535;
-        for (int mode : {0, 1, 10, 17}) {
+        for (int mode : {0, 1, 10, 13, 17}) {
             ExpectSameAsReference(src, mask, opaque, stride, 0, 0, w, h, 0, 0,
                                   Setting{mode, 256, 255, false, false, false}, level);
             if (HasFatalFailure()) return;
+        }
+        // The Normal loops' opaque-destination blocks with mask, opacities
+        // and the alpha lock.
+        for (int mode : {0, 13}) {
+            for (const Setting &c :
+                 {Setting{mode, 200, 100, true, false, false}, Setting{mode, 256, 255, false, true, false},
+                  Setting{mode, 128, 255, true, true, false}}) {
+                ExpectSameAsReference(src, mask, opaque, stride, 0, 0, w, h, 0, 0, c, level);
+                if (HasFatalFailure()) return;
+            }
         }
         // Source and destination the same buffer at the same place.
         std::vector<uint16_t> fast = src, ref = src;
