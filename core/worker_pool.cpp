@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -37,13 +38,32 @@ Pool &ThePool() {
     return *pool;
 }
 
-void RunChunks(Job &job) {
+// Runs chunks until none is left; returns the number of units it ran.
+int RunChunks(Job &job) {
+    int ran = 0;
     for (;;) {
         const int begin = job.next.fetch_add(job.chunk, std::memory_order_relaxed);
-        if (begin >= job.units) return;
-        job.body(job.ctx, begin, std::min(job.units, begin + job.chunk));
+        if (begin >= job.units) return ran;
+        const int end = std::min(job.units, begin + job.chunk);
+        job.body(job.ctx, begin, end);
+        ran += end - begin;
     }
 }
+
+// Back-off when helping does not pay: on a machine whose cores are taken, a
+// worker may be woken late or stopped in the middle of its chunk, and the
+// caller then waits longer than the whole job would take on one thread.
+// After such a job the next ones run on the calling thread, twice as many
+// each time it happens again (up to 256; a job that paid halves the count),
+// then helpers are tried again.
+// Only the host's thread starts jobs, so plain fields suffice.
+struct BackOff {
+    int skip = 0;     // jobs still to run alone
+    int penalty = 0;  // length of the next back-off
+};
+BackOff g_backOff;
+
+using Clock = std::chrono::steady_clock;
 
 void WorkerLoop() {
     Pool &pool = ThePool();
@@ -76,6 +96,10 @@ void SetParallelWorkFloor(int64_t floor) { g_workFloor = floor < 0 ? kMinParalle
 void RunOnWorkers(int units, int team, WorkerBody body, void *ctx) {
     if (units <= 0) return;
     team = std::min(team, kMaxWorkers + 1);
+    if (team > 1 && g_backOff.skip > 0) {
+        --g_backOff.skip;
+        team = 1;
+    }
     if (team <= 1 || units <= 1) {
         body(ctx, 0, units);
         return;
@@ -98,11 +122,26 @@ void RunOnWorkers(int units, int team, WorkerBody body, void *ctx) {
         pool.job = &job;
         ++pool.generation;
     }
+    const Clock::time_point start = Clock::now();
     for (int i = 0; i < helpers; ++i) pool.wake.notify_one();
-    RunChunks(job);
+    const int ranHere = RunChunks(job);
+    const Clock::time_point ownDone = Clock::now();
     // Close the job: a worker waking from now on finds nothing to do; wait
     // for those inside to finish the chunks they took.
-    std::unique_lock<std::mutex> hold(pool.lock);
-    pool.job = nullptr;
-    pool.left.wait(hold, [&] { return job.joined == 0; });
+    {
+        std::unique_lock<std::mutex> hold(pool.lock);
+        pool.job = nullptr;
+        pool.left.wait(hold, [&] { return job.joined == 0; });
+    }
+    // Estimate the one-thread time from the caller's own pace; a job that
+    // took longer than that (plus a tenth) was slowed by its helpers.
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    const double own = std::chrono::duration<double>(ownDone - start).count();
+    const double alone = ranHere > 0 ? own * units / ranHere : elapsed;
+    if (elapsed > 1.1 * alone + 20e-6) {
+        g_backOff.penalty = g_backOff.penalty == 0 ? 4 : std::min(256, 2 * g_backOff.penalty);
+        g_backOff.skip = g_backOff.penalty;
+    } else {
+        g_backOff.penalty /= 2;
+    }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "brush/mix_codes.h"
+#include "brush/paint_layer.h"
 #include "brush_fixture.h"
 #include "core/alloc.h"
 #include "core/random.h"
@@ -46,6 +47,47 @@ TEST_F(DabTest, CornerDabUsesTheLowerRightOfTheBrushAndGrowsTheDirtyRect) {
     EXPECT_EQ(g_engine.undo.dirtyTop, 0);
     EXPECT_EQ(g_engine.undo.dirtyRight, 5);
     EXPECT_EQ(g_engine.undo.dirtyBottom, 5);
+}
+
+// A dab whose rectangle lies wholly outside the canvas covers nothing: the
+// dirty rectangle and the paint-layer extents stay as they were, for the
+// colour dab and the mask dab, on every side. A dab inside (size 0 included)
+// extends them as before.
+TEST_F(DabTest, DabWhollyOutsideLeavesDirtyRectAndExtents) {
+    const struct {
+        const char *name;
+        int x, y;
+    } outside[] = {{"left", -6, 20},       {"above", 20, -6},     {"right", kW + 5, 20}, {"below", 20, kH + 5},
+                   {"far corner", -500, -500}, {"just left", -5, 20}, {"INT_MIN", INT32_MIN, INT32_MIN},
+                   {"INT_MAX", INT32_MAX, 20}};
+    TSY_CreatePaintLayer(100, 100, "Normal");
+    for (const auto &o : outside) {
+        ResetDirtyRect();
+        PaintLayerEmptyExtents();
+        const UndoGroup before = g_engine.undo;
+        const LayerSlot extents = g_engine.paintLayer;
+        TSY_DrawDabGrit(o.x, o.y, 0xFF00, 0, 0);
+        TSY_DrawDabGritMask(o.x, o.y);
+        EXPECT_EQ(g_engine.undo.dirtyLeft, before.dirtyLeft) << o.name;
+        EXPECT_EQ(g_engine.undo.dirtyTop, before.dirtyTop) << o.name;
+        EXPECT_EQ(g_engine.undo.dirtyRight, before.dirtyRight) << o.name;
+        EXPECT_EQ(g_engine.undo.dirtyBottom, before.dirtyBottom) << o.name;
+        EXPECT_EQ(g_engine.paintLayer.extentMinX, extents.extentMinX) << o.name;
+        EXPECT_EQ(g_engine.paintLayer.extentMaxY, extents.extentMaxY) << o.name;
+    }
+    // One pixel inside the left edge: extended (dab 10 at x = -4 covers column 0).
+    ResetDirtyRect();
+    TSY_DrawDabGrit(-4, 20, 0xFF00, 0, 0);
+    EXPECT_EQ(g_engine.undo.dirtyLeft, 0);
+    EXPECT_EQ(g_engine.undo.dirtyRight, 1);
+    // Size 0 inside the canvas extends the rectangle by its point.
+    g_engine.tool.scaleSize = 0;
+    ResetDirtyRect();
+    TSY_DrawDabGrit(30, 31, 0xFF00, 0, 0);
+    EXPECT_EQ(g_engine.undo.dirtyLeft, 30);
+    EXPECT_EQ(g_engine.undo.dirtyTop, 31);
+    EXPECT_EQ(g_engine.undo.dirtyRight, 30);
+    EXPECT_EQ(g_engine.undo.dirtyBottom, 31);
 }
 
 TEST_F(DabTest, OffCanvasDabStillSetsColourAndGrain) {
