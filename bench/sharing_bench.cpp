@@ -123,5 +123,13 @@ BENCHMARK(BM_StrokeBesideBusyCore)
     ->ArgsProduct({{60, 200}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_LargeDab)->ArgNames({"d", "threads"})->ArgsProduct({{200, 400, 600}, {1, 2}})->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_LargeMix)->ArgNames({"d", "threads"})->ArgsProduct({{200, 400, 600}, {1, 2}})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_LargeDab)
+    ->ArgNames({"d", "threads"})
+    ->ArgsProduct({{200, 400, 600}, {1, 2}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(BM_LargeMix)
+    ->ArgNames({"d", "threads"})
+    ->ArgsProduct({{200, 400, 600}, {1, 2}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();

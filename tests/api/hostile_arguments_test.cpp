@@ -97,8 +97,8 @@ TEST_F(HostileArguments, RenderAtExtremeScales) {
     const struct {
         int zoom;
         float scale;
-    } cases[] = {{1, 3e9f}, {1, 1e30f}, {1, INFINITY}, {1, NAN}, {1, -3e9f}, {INT_MAX, 1.0f},
-                 {INT_MIN, 1.0f}, {1, 1e-30f}, {0, 0.0f}, {3, 2.5f}};
+    } cases[] = {{1, 3e9f},       {1, 1e30f},      {1, INFINITY}, {1, NAN},  {1, -3e9f},
+                 {INT_MAX, 1.0f}, {INT_MIN, 1.0f}, {1, 1e-30f},   {0, 0.0f}, {3, 2.5f}};
     for (const auto &c : cases) {
         TSY_SetScale(c.zoom, c.scale);
         TSY_Render(out.data(), kW * 3, 0, 0, kW, kH);
