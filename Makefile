@@ -40,7 +40,8 @@ asan: setup
 # float-to-integer conversions.
 asan-clang: setup
 	CC=clang CXX=clang++ cmake -S . -B build-asan-clang -DCMAKE_BUILD_TYPE=Debug -DTSY_SANITIZE=ON -DTSY_BUILD_BENCH=OFF
-	cmake --build build-asan-clang -j$(JOBS) && cd build-asan-clang && ctest --output-on-failure -j$(JOBS)
+	cmake --build build-asan-clang -j$(JOBS) && cd build-asan-clang && \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan-libomp.supp ctest --output-on-failure -j$(JOBS)
 
 tsan: setup
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTSY_TSAN=ON -DTSY_BUILD_BENCH=OFF
