@@ -17,6 +17,9 @@
 #include "undo/undo_types.h"
 
 constexpr int kMaxCanvasSize = 10000;
+// No brush can be larger than its scale map allows, so a larger maximum
+// brush would only cost memory (and overflow 3 x maxBrushSize near INT_MAX).
+constexpr int kMaxBrushSizeLimit = 1000;
 constexpr int kLastErrorSize = 512;
 constexpr int kStartDirSize = 1024;
 
@@ -140,6 +143,7 @@ struct EngineState {
 // The process-wide record, zero-filled at load.
 extern EngineState g_engine;
 
-// Clears the whole record back to its load state without releasing buffers.
-// Tests use it between cases after TSY_DeleteImage.
-void EngineStateResetForTests();
+// Clears the whole record back to its load state without releasing buffers
+// (the module handle and internal window stay). EngineStateResetForTests
+// (engine/process.h) releases the process-lifetime tables first.
+void EngineStateClear();
