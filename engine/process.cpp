@@ -6,6 +6,7 @@
 #include "brush/brush_lifecycle.h"
 #include "core/engine_state.h"
 #include "core/random.h"
+#include "imaging/processing_buffers.h"
 #include "platform/window.h"
 #include "undo/undo_api.h"
 
@@ -56,5 +57,8 @@ void EngineStateResetForTests() {
     // The random byte tables live as long as the process; release them here
     // since the record is about to forget them.
     RandomTablesRelease();
+    // So do the two Tool working buffers, which outlive every canvas.
+    ToolFreeSrcBuffer32();
+    ToolFreeDstBuffer32();
     EngineStateClear();
 }

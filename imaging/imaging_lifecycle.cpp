@@ -3,13 +3,15 @@
 #include "core/alloc.h"
 #include "core/engine_state.h"
 
+// The four IPL working buffers; the two Tool buffers survive canvas changes
+// (their next allocation call resizes them).
 void ImagingRelease() {
     ReleaseBuffer(g_engine.IPLSrcBuffer32);
     ReleaseBuffer(g_engine.IPLDstBuffer32);
-    ReleaseBuffer(g_engine.ToolSrcBuffer32);
-    ReleaseBuffer(g_engine.ToolDstBuffer32);
-    g_engine.IPLSrcSize = g_engine.IPLDstSize = 0;
-    g_engine.ToolSrcSize = g_engine.ToolDstSize = 0;
+    ReleaseBuffer(g_engine.IPLSrcBuffer24);
+    ReleaseBuffer(g_engine.IPLDstBuffer24);
+    g_engine.IPLSrcBuffer32Size = g_engine.IPLDstBuffer32Size = 0;
+    g_engine.IPLSrcBuffer24Size = g_engine.IPLDstBuffer24Size = 0;
 }
 
 void ImagingInit() { ImagingRelease(); }
