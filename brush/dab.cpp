@@ -23,8 +23,6 @@
 
 namespace {
 
-bool g_dabParallel = true;
-
 inline uint32_t Clamp16(int32_t v) { return v < 0 ? 0u : (v > 65535 ? 65535u : static_cast<uint32_t>(v)); }
 inline uint32_t Clamp16(int64_t v) { return v < 0 ? 0u : (v > 65535 ? 65535u : static_cast<uint32_t>(v)); }
 
@@ -368,7 +366,7 @@ RowFn PickRow(DabContext &c) {
 void RunRows(DabContext &c) {
     const RowFn row = PickRow(c);
     const int rows = c.y1c - c.y0c;
-    bool parallel = g_dabParallel && rows > 35;
+    bool parallel = g_engine.speed.dabParallel != 0 && rows > 35;
     const bool shared = c.pickup && c.remix;
     if (parallel && shared && c.rotate) parallel = false;
     if (!parallel) {
@@ -508,7 +506,7 @@ void ExtendPaintExtents(const DabRect &r) {
 
 }  // namespace
 
-void SetDabParallel(int on) { g_dabParallel = on != 0; }
+void SetDabParallel(int on) { g_engine.speed.dabParallel = on != 0 ? 1 : 0; }
 
 void DrawDab(int x, int y, int r, int g, int b) {
     ToolState &tool = g_engine.tool;

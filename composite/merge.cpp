@@ -19,8 +19,6 @@
 
 namespace {
 
-bool g_fastPaths = true;
-
 // The modes with a row loop: the loop takes the early-outs and the blend in
 // one pass over each row.
 void MergeRows(NormalRowFn row, const uint16_t *source, int x, int y, int w, int h, int sourceStride,
@@ -103,7 +101,7 @@ bool OverlapsShifted(const uint16_t *source, int x, int y, int w, int h, int sou
 
 }  // namespace
 
-void SetMergeFastPaths(bool enabled) { g_fastPaths = enabled; }
+void SetMergeFastPaths(bool enabled) { g_engine.speed.mergeFastPaths = enabled ? 1 : 0; }
 
 void MergeRegionReference(const uint16_t *source, int x, int y, int w, int h, int sourceStride, const uint16_t *mask,
                           uint16_t *destination, int dx, int dy, int destStride, int mode, int maskMode, int opacity,
@@ -127,7 +125,7 @@ void MergeRegion(const uint16_t *source, int x, int y, int w, int h, int sourceS
                  int preOpacity, bool keepDestAlpha, bool sameModeMerge) {
     if (source == nullptr || destination == nullptr || w <= 0 || h <= 0) return;
     const bool useMask = mask != nullptr && maskMode == kModeLayerMask;
-    const NormalRowFn row = g_fastPaths ? SelectBlendRow(mode, useMask, keepDestAlpha) : nullptr;
+    const NormalRowFn row = g_engine.speed.mergeFastPaths ? SelectBlendRow(mode, useMask, keepDestAlpha) : nullptr;
     if (row != nullptr && !OverlapsShifted(source, x, y, w, h, sourceStride, destination, dx, dy, destStride) &&
         !(useMask && OverlapsShifted(mask, x, y, w, h, sourceStride, destination, dx, dy, destStride))) {
         const CompositeOptions opt = MakeCompositeOptions(mode, preOpacity, opacity, keepDestAlpha, false, true);
@@ -135,7 +133,7 @@ void MergeRegion(const uint16_t *source, int x, int y, int w, int h, int sourceS
                   opt.opacity, opt.preOpacity);
         return;
     }
-    if (g_fastPaths && mode >= kFirstAlphaModeId && mode <= kLastAlphaModeId &&
+    if (g_engine.speed.mergeFastPaths && mode >= kFirstAlphaModeId && mode <= kLastAlphaModeId &&
         !OverlapsShifted(source, x, y, w, h, sourceStride, destination, dx, dy, destStride) &&
         !(useMask && OverlapsShifted(mask, x, y, w, h, sourceStride, destination, dx, dy, destStride))) {
         const CompositeOptions opt =

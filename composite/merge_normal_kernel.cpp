@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "composite/blend_formulas.h"
+#include "core/engine_state.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -381,19 +382,9 @@ void ThirdHook(const int32_t *v, int32_t *out, int n) {
 
 namespace {
 
-int DetectBest() {
-#ifdef TSY_HAVE_X86_SIMD
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq") &&
-        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("fma"))
-        return kNormalKernelAvx512;
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return kNormalKernelAvx2;
-#endif
-    return kNormalKernelScalar;
-}
-
-const int g_best = DetectBest();
-int g_level = g_best;
+// The widest row loops this process may run (the processor's level, capped
+// by TSY_SIMD).
+int Best() { return VectorLevelOf(g_engine.speed.simdLevel); }
 
 // The formulas with row loops, in table order; modes 7, 14 and 27 share a
 // row with 6, 13 and 13. Not here: the HSL modes and the alpha modes.
@@ -446,22 +437,23 @@ const RowTable kRows = {
 
 NormalRowFn SelectBlendRow(int mode, bool useMask, bool keepDestAlpha) {
     const int f = RowFormulaIndex(mode);
-    return f < 0 ? nullptr : kRows[g_level][f][useMask][keepDestAlpha];
+    return f < 0 ? nullptr : kRows[g_engine.speed.mergeKernelLevel][f][useMask][keepDestAlpha];
 }
 
 NormalRowFn SelectNormalRow(bool useMask, bool keepDestAlpha) { return SelectBlendRow(0, useMask, keepDestAlpha); }
 
-int BestNormalKernel() { return g_best; }
+int BestNormalKernel() { return Best(); }
 
 int SetNormalKernel(int level) {
-    g_level = level < 0 ? 0 : (level > g_best ? g_best : level);
-    return g_level;
+    const int best = Best();
+    g_engine.speed.mergeKernelLevel = level < 0 ? 0 : (level > best ? best : level);
+    return g_engine.speed.mergeKernelLevel;
 }
 
 void NormalKernelUnitAlpha(int level, const int32_t *a, float *out, int n) {
 #ifdef TSY_HAVE_X86_SIMD
-    if (level == kNormalKernelAvx2 && g_best >= level) return normal_avx2::UnitAlphaHook(a, out, n);
-    if (level == kNormalKernelAvx512 && g_best >= level) return normal_avx512::UnitAlphaHook(a, out, n);
+    if (level == kNormalKernelAvx2 && Best() >= level) return normal_avx2::UnitAlphaHook(a, out, n);
+    if (level == kNormalKernelAvx512 && Best() >= level) return normal_avx512::UnitAlphaHook(a, out, n);
 #endif
     (void)level;
     for (int i = 0; i < n; ++i) out[i] = UnitAlpha(static_cast<uint32_t>(a[i]));
@@ -469,8 +461,8 @@ void NormalKernelUnitAlpha(int level, const int32_t *a, float *out, int n) {
 
 void NormalKernelPremultiply(int level, const float *p, float *out, int n) {
 #ifdef TSY_HAVE_X86_SIMD
-    if (level == kNormalKernelAvx2 && g_best >= level) return normal_avx2::PremultiplyHook(p, out, n);
-    if (level == kNormalKernelAvx512 && g_best >= level) return normal_avx512::PremultiplyHook(p, out, n);
+    if (level == kNormalKernelAvx2 && Best() >= level) return normal_avx2::PremultiplyHook(p, out, n);
+    if (level == kNormalKernelAvx512 && Best() >= level) return normal_avx512::PremultiplyHook(p, out, n);
 #endif
     (void)level;
     for (int i = 0; i < n; ++i) out[i] = static_cast<float>(static_cast<double>(p[i]) * kInv65280);
@@ -478,8 +470,8 @@ void NormalKernelPremultiply(int level, const float *p, float *out, int n) {
 
 void NormalKernelTruncScaled(int level, const float *q, float k, int32_t *out, int n) {
 #ifdef TSY_HAVE_X86_SIMD
-    if (level == kNormalKernelAvx2 && g_best >= level) return normal_avx2::TruncScaledHook(q, k, out, n);
-    if (level == kNormalKernelAvx512 && g_best >= level) return normal_avx512::TruncScaledHook(q, k, out, n);
+    if (level == kNormalKernelAvx2 && Best() >= level) return normal_avx2::TruncScaledHook(q, k, out, n);
+    if (level == kNormalKernelAvx512 && Best() >= level) return normal_avx512::TruncScaledHook(q, k, out, n);
 #endif
     (void)level;
     for (int i = 0; i < n; ++i) out[i] = static_cast<int32_t>(static_cast<double>(q[i]) * static_cast<double>(k));
@@ -487,8 +479,8 @@ void NormalKernelTruncScaled(int level, const float *q, float k, int32_t *out, i
 
 void NormalKernelThird(int level, const int32_t *v, int32_t *out, int n) {
 #ifdef TSY_HAVE_X86_SIMD
-    if (level == kNormalKernelAvx2 && g_best >= level) return normal_avx2::ThirdHook(v, out, n);
-    if (level == kNormalKernelAvx512 && g_best >= level) return normal_avx512::ThirdHook(v, out, n);
+    if (level == kNormalKernelAvx2 && Best() >= level) return normal_avx2::ThirdHook(v, out, n);
+    if (level == kNormalKernelAvx512 && Best() >= level) return normal_avx512::ThirdHook(v, out, n);
 #endif
     (void)level;
     for (int i = 0; i < n; ++i) out[i] = v[i] / 3;

@@ -47,32 +47,6 @@ using namespace render_detail;
 constexpr int32_t kParallelMinRows = 64;
 constexpr int64_t kParallelMinPixels = 1 << 16;
 
-#if defined(__x86_64__)
-bool CpuHasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    return has;
-}
-#else
-bool CpuHasAvx2() { return false; }
-#endif
-
-int DetectRenderLevel() {
-#if defined(__x86_64__)
-    __builtin_cpu_init();
-    if (!CpuHasAvx2()) return kRenderVectorNone;
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq") &&
-        __builtin_cpu_supports("avx512vl"))
-        return kRenderVectorAvx512;
-    return kRenderVectorAvx2;
-#else
-    return kRenderVectorNone;
-#endif
-}
-const int g_bestRenderLevel = DetectRenderLevel();
-
-// Test switches: the position-by-position reference path and the vector level.
-bool g_renderBatched = true;
-int g_renderLevel = g_bestRenderLevel;
 
 // An entry the vector step handles: no layer mask, no alpha-mode transform,
 // the Normal formula (any id that uses it) or Multiply.
@@ -131,7 +105,7 @@ void StrokeRun(const RenderSetup &s, const RowSources &rs, const DrawEntry &e, c
 // writes the 16-bit composite R, G, B, A to out16[4 i] instead of finishing.
 void RenderChunk(const RenderSetup &s, const RowSources &rs, const int32_t *cx, int n, uint8_t *px,
                  uint32_t *out16 = nullptr) {
-    if (!g_renderBatched) {
+    if (!g_engine.speed.renderBatched) {
         for (int i = 0; i < n; ++i) {
             if (out16 != nullptr) {
                 CompositePosition(s, rs, cx[i], out16 + 4 * i);
@@ -144,7 +118,7 @@ void RenderChunk(const RenderSetup &s, const RowSources &rs, const int32_t *cx, 
     ChunkAcc A;
     // The columns always increase; consecutive ones are read in place.
     const bool consecutive = n > 0 && cx[n - 1] - cx[0] == n - 1;
-    const int level = g_renderLevel;
+    const int level = g_engine.speed.renderLevel;
     const bool vector = level >= kRenderVectorAvx2;
     const bool wide = level >= kRenderVectorAvx512;
     const int groups = vector ? n / 8 : 0;
@@ -526,11 +500,11 @@ void RenderViewThreads(uint8_t *output, int32_t stride, int32_t x, int32_t y, in
 }
 
 void SetRenderPathsForTests(bool batched, bool simd) {
-    g_renderBatched = batched;
-    g_renderLevel = simd ? g_bestRenderLevel : kRenderVectorNone;
+    g_engine.speed.renderBatched = batched ? 1 : 0;
+    g_engine.speed.renderLevel = simd ? BestRenderVectorLevel() : kRenderVectorNone;
 }
 
-int BestRenderVectorLevel() { return g_bestRenderLevel; }
+int BestRenderVectorLevel() { return VectorLevelOf(g_engine.speed.simdLevel); }
 
 void RenderCompositeForTests(int32_t cy, const int32_t *cx, int n, uint32_t *out) {
     RenderSetup setup;
@@ -542,9 +516,10 @@ void RenderCompositeForTests(int32_t cy, const int32_t *cx, int n, uint32_t *out
 }
 
 int SetRenderVectorLevelForTests(int level) {
-    g_renderBatched = true;
-    g_renderLevel = level < 0 ? 0 : (level > g_bestRenderLevel ? g_bestRenderLevel : level);
-    return g_renderLevel;
+    const int best = BestRenderVectorLevel();
+    g_engine.speed.renderBatched = 1;
+    g_engine.speed.renderLevel = level < 0 ? 0 : (level > best ? best : level);
+    return g_engine.speed.renderLevel;
 }
 
 void RenderView(uint8_t *output, int32_t stride, int32_t x, int32_t y, int32_t w, int32_t h) {

@@ -12,6 +12,7 @@
 #include "brush/tool_types.h"
 #include "imaging/own_filter_types.h"
 #include "core/layer_types.h"
+#include "core/speed_types.h"
 #include "brush/blend_buffer_types.h"
 #include "undo/undo_types.h"
 
@@ -128,6 +129,10 @@ struct EngineState {
     // ---- Own filter library ---------------------------------------------------------------
     OwnFilterParams filter;          // parameter block, filled in full by every filter call
     uint8_t filterKeep;              // p1 of the last call: filters read and write the target
+
+    // ---- Speed switches (core/speed.h) ------------------------------------------------------
+    SpeedGroup speed;                // instruction level and fast-path switches; load values restored by
+                                     // EngineStateClear, so every test starts from them
 
     // ---- Scripting, interchange, tablet ----------------------------------------------------
 };
