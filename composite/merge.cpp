@@ -133,7 +133,7 @@ void MergeRegion(const uint16_t *source, int x, int y, int w, int h, int sourceS
                   opt.opacity, opt.preOpacity);
         return;
     }
-    if (g_engine.speed.mergeFastPaths && mode >= kFirstAlphaModeId && mode <= kLastAlphaModeId &&
+    if (g_engine.speed.mergeFastPaths && IsAlphaMode(mode) &&
         !OverlapsShifted(source, x, y, w, h, sourceStride, destination, dx, dy, destStride) &&
         !(useMask && OverlapsShifted(mask, x, y, w, h, sourceStride, destination, dx, dy, destStride))) {
         const CompositeOptions opt =
@@ -184,7 +184,7 @@ int32_t MergeLayer(int32_t sourceSlot, int32_t destSlot) {
     // The whole canvas, kept inside both buffers.
     const int w = std::min({g_engine.canvasWidth, src->width, dst->width});
     const int h = std::min({g_engine.canvasHeight, src->height, dst->height});
-    const bool sameMode = src->blendMode == dst->blendMode && src->blendMode > 27;
+    const bool sameMode = src->blendMode == dst->blendMode && src->blendMode >= kFirstAlphaMode;
     MergeRegion(src->pixels, 0, 0, w, h, src->stride, MaskFor(sourceSlot, *src), dst->pixels, 0, 0, dst->stride,
                 src->blendMode, kModeLayerMask, src->opacity, 255, false, sameMode);
     return 1;
@@ -252,7 +252,7 @@ int32_t MergeRGBA32Layer(const uint8_t *data, int32_t slot, int32_t mode, int32_
     // The image is canvas-sized; a layer of another size cannot take it.
     if (dst->width != g_engine.canvasWidth || dst->height != g_engine.canvasHeight) return 0;
     const int opacity = static_cast<int>(static_cast<double>(opacityPercent) * 2.56);
-    const bool sameMode = mode == dst->blendMode && mode > 27;
+    const bool sameMode = mode == dst->blendMode && mode >= kFirstAlphaMode;
     const int W = g_engine.canvasWidth, H = g_engine.canvasHeight;
     const size_t count = static_cast<size_t>(W) * static_cast<size_t>(H) * 4u;
     if (count == 0) return 0;

@@ -3,9 +3,12 @@
 // and merge_normal_simd_p.h for how the vector loops keep them.
 #include "composite/merge_normal_kernel.h"
 
+#include <array>
 #include <cstddef>
+#include <utility>
 
 #include "composite/blend_formulas.h"
+#include "core/blend_mode_table.h"
 #include "core/engine_state.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -35,7 +38,7 @@ inline void BlendPixel(const uint16_t *s, const uint16_t *m, uint16_t *d, uint32
     const uint32_t A = d[3];
     uint32_t r, g, b, outA;
     if (A == 0) {
-        if (a == 0 || kBm == 17 || kBm == 18 || kBm == 24 || kBm == 25 || kBm == 26) {
+        if (a == 0 || ClearsTransparentDest(kBm)) {
             r = g = b = 0;
             a = 0;
         } else {
@@ -386,58 +389,49 @@ namespace {
 // by TSY_SIMD).
 int Best() { return VectorLevelOf(g_engine.speed.simdLevel); }
 
-// The formulas with row loops, in table order; modes 7, 14 and 27 share a
-// row with 6, 13 and 13. Not here: the HSL modes and the alpha modes.
-constexpr int kRowFormulas[] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 15, 16, 17, 18, 24, 25, 26};
-constexpr int kRowFormulaCount = sizeof(kRowFormulas) / sizeof(kRowFormulas[0]);
+// The row loops of every mode id, derived from the catalogue's row-loop column:
+// kRows[level][mode][mask][keep], null for the modes merged pixel by pixel.
+using ModeRows = std::array<std::array<NormalRowFn, 2>, 2>;
+using LevelRows = std::array<ModeRows, kBlendModeCount>;
 
-int RowFormulaIndex(int mode) {
-    if (mode == 7) mode = 6;
-    if (mode == 14 || mode == 27) mode = 13;
-    for (int i = 0; i < kRowFormulaCount; ++i)
-        if (kRowFormulas[i] == mode) return i;
-    return -1;
+template <int kLevel, int kRow, bool kMask, bool kKeep>
+constexpr NormalRowFn RowAt() {
+    if constexpr (kRow < 0) {
+        return nullptr;
+#ifdef TSY_HAVE_X86_SIMD
+    } else if constexpr (kLevel == kNormalKernelAvx2) {
+        return normal_avx2::Row<kRow, kMask, kKeep>;
+    } else if constexpr (kLevel == kNormalKernelAvx512) {
+        return normal_avx512::Row<kRow, kMask, kKeep>;
+#endif
+    } else {
+        return BlendRowScalar<kRow, kMask, kKeep>;
+    }
 }
 
-// Row loops indexed by [level][formula][mask][keep].
-using RowTable = NormalRowFn[3][kRowFormulaCount][2][2];
+template <int kLevel, int kMode>
+constexpr ModeRows RowsOf() {
+    constexpr int kRow = kBlendModes[kMode].rowLoop;
+    return {{{RowAt<kLevel, kRow, false, false>(), RowAt<kLevel, kRow, false, true>()},
+             {RowAt<kLevel, kRow, true, false>(), RowAt<kLevel, kRow, true, true>()}}};
+}
 
-#define TSY_SCALAR_ROWS(unused, bm)                                            \
-    {                                                                          \
-        {BlendRowScalar<bm, false, false>, BlendRowScalar<bm, false, true>}, { \
-            BlendRowScalar<bm, true, false>, BlendRowScalar<bm, true, true>    \
-        }                                                                      \
-    }
-#ifdef TSY_HAVE_X86_SIMD
-#define TSY_ROWS(ns, bm)                                                                                             \
-    {                                                                                                                \
-        {ns::Row<bm, false, false>, ns::Row<bm, false, true>}, { ns::Row<bm, true, false>, ns::Row<bm, true, true> } \
-    }
-#else
-#define TSY_ROWS(ns, bm) TSY_SCALAR_ROWS(ns, bm)
-#endif
-// One level: the rows of every formula of kRowFormulas, in its order.
-#define TSY_LEVEL(rows, ns)                                                                                     \
-    {                                                                                                           \
-        rows(ns, 0), rows(ns, 1), rows(ns, 2), rows(ns, 3), rows(ns, 4), rows(ns, 5), rows(ns, 6), rows(ns, 8), \
-            rows(ns, 9), rows(ns, 10), rows(ns, 11), rows(ns, 12), rows(ns, 13), rows(ns, 15), rows(ns, 16),    \
-            rows(ns, 17), rows(ns, 18), rows(ns, 24), rows(ns, 25), rows(ns, 26)                                \
-    }
+template <int kLevel, size_t... kModes>
+constexpr LevelRows LevelOf(std::index_sequence<kModes...>) {
+    return {{RowsOf<kLevel, static_cast<int>(kModes)>()...}};
+}
 
-const RowTable kRows = {
-    TSY_LEVEL(TSY_SCALAR_ROWS, scalar),
-    TSY_LEVEL(TSY_ROWS, normal_avx2),
-    TSY_LEVEL(TSY_ROWS, normal_avx512),
+constexpr std::array<LevelRows, 3> kRows = {
+    LevelOf<kNormalKernelScalar>(std::make_index_sequence<kBlendModeCount>{}),
+    LevelOf<kNormalKernelAvx2>(std::make_index_sequence<kBlendModeCount>{}),
+    LevelOf<kNormalKernelAvx512>(std::make_index_sequence<kBlendModeCount>{}),
 };
-#undef TSY_LEVEL
-#undef TSY_ROWS
-#undef TSY_SCALAR_ROWS
 
 }  // namespace
 
 NormalRowFn SelectBlendRow(int mode, bool useMask, bool keepDestAlpha) {
-    const int f = RowFormulaIndex(mode);
-    return f < 0 ? nullptr : kRows[g_engine.speed.mergeKernelLevel][f][useMask][keepDestAlpha];
+    if (mode < 0 || mode >= kBlendModeCount) return nullptr;
+    return kRows[g_engine.speed.mergeKernelLevel][mode][useMask][keepDestAlpha];
 }
 
 NormalRowFn SelectNormalRow(bool useMask, bool keepDestAlpha) { return SelectBlendRow(0, useMask, keepDestAlpha); }

@@ -51,7 +51,7 @@ constexpr int64_t kParallelMinPixels = 1 << 16;
 // An entry the vector step handles: no layer mask, no alpha-mode transform,
 // the Normal formula (any id that uses it) or Multiply.
 inline bool VectorEntry(const DrawEntry &e) {
-    return !e.maskedByNext && !e.alphaMode && (UsesNormalFormula(e.mode) || e.mode == kModeMultiplyId);
+    return !e.maskedByNext && !e.alphaMode && (UsesNormalFormula(e.mode) || e.mode == kModeMultiply);
 }
 
 // Lane indexes 0..kChunk-1: the columns of a run copied into a buffer.
@@ -222,23 +222,23 @@ bool BuildSetup(RenderSetup &s) {
     bool strokeShown = false;
     for (int slot = 1; slot < kLayerCount; ++slot) {
         const LayerSlot &L = g_engine.layers[slot];
-        if (L.pixels == nullptr || !L.visible || L.blendMode == kTextureSourceMode) continue;
+        if (L.pixels == nullptr || !L.visible || L.blendMode == kModeTexturize3) continue;
         DrawEntry &e = s.entries[s.count];
         e.pixels = L.pixels;
         BufferExtent(L, e.columns, e.rows);
         e.stride = L.stride;
         e.mode = L.blendMode;
         e.opacity = L.opacity;
-        e.alphaMode = L.blendMode >= kFirstAlphaModeId && L.blendMode <= kLastAlphaModeId;
-        e.skippable = L.blendMode <= kLastSkippableMode;
+        e.alphaMode = IsAlphaMode(L.blendMode);
+        e.skippable = SkipsTransparentSource(L.blendMode);
         e.background = slot == kBackgroundSlot;
         e.stroke = strokeExists && &L == current;
         e.maskedByNext = false;
-        if (s.count > 0 && L.blendMode == kLayerMaskMode) {
+        if (s.count > 0 && L.blendMode == kModeLayerMask) {
             s.entries[s.count - 1].maskedByNext = true;
             s.entries[s.count - 1].canCover = false;
         }
-        e.canCover = e.mode == kModeNormalId && e.opacity >= 255;
+        e.canCover = e.mode == kModeNormal && e.opacity >= 255;
         strokeShown = strokeShown || e.stroke;
         ++s.count;
     }
@@ -251,7 +251,7 @@ bool BuildSetup(RenderSetup &s) {
         s.paintStride = P.stride;
         const uint32_t pre = P.preOpacity > 255 ? 255u : P.preOpacity;
         s.paintPreFactor = pre + 1u;
-        s.paintSkippable = P.blendMode <= kLastSkippableMode;
+        s.paintSkippable = SkipsTransparentSource(P.blendMode);
         const bool keepAlpha = current->alphaLocked != 0 || g_engine.tool.alphaLocked != 0;
         s.paintOptions = MakeCompositeOptions(P.blendMode, 255, P.opacity, keepAlpha, false, false);
         // The row loop applies the source alpha's pre-opacity (given as 256:

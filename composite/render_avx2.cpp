@@ -38,7 +38,7 @@ TSY_AVX2 void GroupStep(const DrawEntry &e, int k, const uint16_t *row, const in
     const __m256i zeroT = _mm256_and_si256(aZero, activeEmpty);
     const __m256i filled = _mm256_andnot_si256(empty, active);
     const __m256i takeO =
-        e.mode == kModeNormalId ? _mm256_and_si256(filled, _mm256_cmpgt_epi32(a, _mm256_set1_epi32(65279))) : zero;
+        e.mode == kModeNormal ? _mm256_and_si256(filled, _mm256_cmpgt_epi32(a, _mm256_set1_epi32(65279))) : zero;
     const __m256i blend = _mm256_andnot_si256(takeO, filled);
     const __m256i take = _mm256_or_si256(takeT, takeO);
 
@@ -75,7 +75,7 @@ TSY_AVX2 void GroupStep(const DrawEntry &e, int k, const uint16_t *row, const in
             const __m256 Dca = _mm256_mul_ps(Dc, Da);
             const __m256 Sca = Over65280x8(_mm256_mul_ps(_mm256_cvtepi32_ps(src[c]), Sa));
             __m256 Xca;
-            if (e.mode == kModeMultiplyId) {
+            if (e.mode == kModeMultiply) {
                 Xca = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(Sca, Dca), _mm256_mul_ps(Sca, iDa)),
                                     _mm256_mul_ps(Dca, iSa));
             } else {

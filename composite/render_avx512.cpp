@@ -52,7 +52,7 @@ TSY_AVX512 void GroupStep16(const DrawEntry &e, int k, const uint16_t *row, cons
     const __mmask16 takeT = static_cast<__mmask16>(activeEmpty & ~aZero);
     const __mmask16 zeroT = static_cast<__mmask16>(activeEmpty & aZero);
     const __mmask16 filled = static_cast<__mmask16>(active & ~empty);
-    const __mmask16 takeO = e.mode == kModeNormalId
+    const __mmask16 takeO = e.mode == kModeNormal
                                 ? static_cast<__mmask16>(filled & _mm512_cmpgt_epi32_mask(a, _mm512_set1_epi32(65279)))
                                 : static_cast<__mmask16>(0);
     const __mmask16 blend = static_cast<__mmask16>(filled & ~takeO);
@@ -82,7 +82,7 @@ TSY_AVX512 void GroupStep16(const DrawEntry &e, int k, const uint16_t *row, cons
             const __m512 Dca = _mm512_mul_ps(Dc, Da);
             const __m512 Sca = exact_scale::Over65280x16(_mm512_mul_ps(_mm512_cvtepi32_ps(src[c]), Sa));
             __m512 Xca;
-            if (e.mode == kModeMultiplyId) {
+            if (e.mode == kModeMultiply) {
                 Xca = _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(Sca, Dca), _mm512_mul_ps(Sca, iDa)),
                                     _mm512_mul_ps(Dca, iSa));
             } else {

@@ -26,10 +26,6 @@
 namespace render_detail {
 
 constexpr int kMaxEntries = kLayerCount - 1;  // slots 1..271
-constexpr int32_t kLastSkippableMode = 27;    // transparent pixels of modes up to 27 draw nothing
-constexpr int32_t kTextureSourceMode = 26;    // "Texturize3": never drawn
-constexpr int32_t kLayerMaskMode = 47;        // "Layer Mask": masks the entry below
-constexpr int32_t kModeMultiplyId = 1;
 constexpr uint32_t kCheckerLight = 65535;
 constexpr uint32_t kCheckerDark = 40959;  // 0x9FFF: byte 159 after the blend
 
@@ -95,18 +91,12 @@ struct Accumulator {
     AccState state;  // which of the two holds the latest result
 };
 
-inline bool ClearsTransparentDest(int32_t mode) {
-    return mode == 17 || mode == 18 || mode == 24 || mode == 25 || mode == 26;
-}
-
 // clamp(q, 0, 1), a NaN becoming 0.
 inline float ClampUnit(float q) {
     if (!(q >= 0.0f)) return 0.0f;
     return q > 1.0f ? 1.0f : q;
 }
 
-// Formulas other than 1..12 and 15..26 are the Normal formula.
-inline bool UsesNormalFormula(int32_t bm) { return !((bm >= 1 && bm <= 12) || (bm >= 15 && bm <= 26)); }
 
 // The accumulator after a blend: clamp(Xa) and clamp(Xca / Xa). Division by
 // an Xa of exactly 1 is left out (it is exact).
@@ -140,7 +130,7 @@ inline bool TakeOver(Accumulator &acc, int32_t bm, int32_t r, int32_t g, int32_t
         acc.state = AccState::kTaken;
         return true;
     }
-    if (bm == kModeNormalId && a >= 65280) {
+    if (bm == kModeNormal && a >= 65280) {
         acc.s[0] = static_cast<uint32_t>(r);
         acc.s[1] = static_cast<uint32_t>(g);
         acc.s[2] = static_cast<uint32_t>(b);
@@ -178,11 +168,11 @@ inline void BlendInto(Accumulator &acc, int32_t bm, int32_t r, int32_t g, int32_
     }
     const float Sa = UnitAlpha(a);
     const float Sca[3] = {Premultiply(r, Sa), Premultiply(g, Sa), Premultiply(b, Sa)};
-    if (bm == kModeNormalId) {
+    if (bm == kModeNormal) {
         const float iSa = 1.0f - Sa;
         Xa = (1.0f - Da) * Sa + Da;
         for (int c = 0; c < 3; ++c) Xca[c] = FNormal(Sca[c], Dca[c], iSa);
-    } else if (bm == kModeMultiplyId) {
+    } else if (bm == kModeMultiply) {
         const float iSa = 1.0f - Sa;
         const float iDa = 1.0f - Da;
         Xa = iDa * Sa + Da;

@@ -146,7 +146,7 @@ void LayerSetAlpha(int index, int alpha) {
 
 void LayerNormalizeAlpha(int index) {
     LayerSlot *slot = SlotWithPixels(index);
-    if (slot == nullptr || slot->blendMode > 27) return;
+    if (slot == nullptr || slot->blendMode >= kFirstAlphaMode) return;
     const uint32_t opacity = slot->opacity;
     const size_t n = SlotPixelCount(*slot);
     for (size_t i = 0; i < n; ++i) {
