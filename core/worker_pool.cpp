@@ -96,7 +96,8 @@ void SetParallelWorkFloor(int64_t floor) { g_workFloor = floor < 0 ? kMinParalle
 void RunOnWorkers(int units, int team, WorkerBody body, void *ctx) {
     if (units <= 0) return;
     team = std::min(team, kMaxWorkers + 1);
-    if (team > 1 && g_backOff.skip > 0) {
+    const bool backOff = g_workFloor == kMinParallelWork;  // off while tests lower the floor
+    if (team > 1 && backOff && g_backOff.skip > 0) {
         --g_backOff.skip;
         team = 1;
     }
@@ -139,6 +140,7 @@ void RunOnWorkers(int units, int team, WorkerBody body, void *ctx) {
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     const double own = std::chrono::duration<double>(ownDone - start).count();
     const double alone = ranHere > 0 ? own * units / ranHere : elapsed;
+    if (!backOff) return;
     if (elapsed > 0.9 * alone) {
         g_backOff.penalty = g_backOff.penalty == 0 ? 4 : std::min(256, 2 * g_backOff.penalty);
         g_backOff.skip = g_backOff.penalty;
