@@ -1,6 +1,8 @@
 // Whole-canvas geometry operations on every used layer.
 #include "engine/geometry.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "composite/merge.h"
@@ -164,8 +166,12 @@ void IPLResizePage(int newWidth, int newHeight, const char *anchor, int r, int g
         const bool rowOk = anchor[0] == 'T' || anchor[0] == 'M' || anchor[0] == 'B';
         const bool colOk = anchor[1] == 'L' || anchor[1] == 'C' || anchor[1] == 'R';
         if (rowOk && colOk) {
-            y = AnchorOffset(anchor[0], 'T', 'M', 'B', newHeight - H);
-            x = AnchorOffset(anchor[1], 'L', 'C', 'R', newWidth - W);
+            // Differences of hostile sizes are limited to int (nothing is drawn then).
+            const auto diff = [](int a, int b) {
+                return static_cast<int>(std::clamp<int64_t>(int64_t(a) - b, INT32_MIN, INT32_MAX));
+            };
+            y = AnchorOffset(anchor[0], 'T', 'M', 'B', diff(newHeight, H));
+            x = AnchorOffset(anchor[1], 'L', 'C', 'R', diff(newWidth, W));
         }
     }
     ForEachUsedLayer(newWidth, newHeight, [&](int slot, const uint8_t *src, uint8_t *dst) {
