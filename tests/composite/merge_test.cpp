@@ -241,6 +241,8 @@ TEST_F(MergeTest, AlphaModesMatchReferenceForEverySourceAlpha) {
         dst0[i + 3] = pick == 0 ? 0 : (pick == 1 ? 65535 : static_cast<uint16_t>(rng()));
         mask[i + 3] = static_cast<uint16_t>(rng() % 2 ? 0 : rng());
     }
+    std::vector<uint16_t> opaque = dst0;
+    for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 65535;
     for (int mode = 28; mode <= 49; ++mode) {
         // The alpha-layer opacity and the same-mode flag rotate with the mode.
         const int variant = mode % 3;
@@ -253,6 +255,9 @@ TEST_F(MergeTest, AlphaModesMatchReferenceForEverySourceAlpha) {
                 ExpectSameAsReference(src, mask, dst0, stride, 0, 0, w, h, 0, 0, c, level);
                 if (HasFatalFailure()) return;
             }
+            // Over an opaque destination (whole vector steps of it).
+            ExpectSameAsReference(src, mask, opaque, stride, 0, 0, w, h, 0, 0, mode % 2 ? plain : scaled, level);
+            if (HasFatalFailure()) return;
         }
     }
 }
