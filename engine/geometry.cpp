@@ -62,7 +62,8 @@ void ReadLayer(int i, uint8_t *canvas) {
 void ReplaceLayer(int i, int width, int height, const uint8_t *image) {
     LayerSlot &slot = g_engine.layers[i];
     const uint8_t lock = slot.alphaLocked;
-    if (!LayerRecreate(i, width, height)) return;
+    // The load below writes every pixel: no need to clear the new buffer.
+    if (!LayerRecreate(i, width, height, false)) return;
     slot.alphaLocked = 0;
     LoadRGBA32Layer(image, width * 4, i, 0, 0, width, height, 0);
     slot.alphaLocked = lock;
