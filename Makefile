@@ -16,10 +16,12 @@ configure: setup
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
-# The main job: replay the example landscape into out/demo.png.
+# The main job: replay the example landscape into out/demo.png, and paint a
+# photo with the Lua stroke painter into out/painting.png.
 demo: build
 	mkdir -p out
 	./$(BUILD)/tessary replay examples/landscape.srp --size 640x400 -o out/demo.png --time
+	./$(BUILD)/tessary paint examples/photos/coffee.png out/painting.png --script examples/lua/painter.lua --time
 
 check: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)

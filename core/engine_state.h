@@ -8,6 +8,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "brush/tool_types.h"
 #include "imaging/own_filter_types.h"
@@ -129,12 +130,17 @@ struct EngineState {
     OwnFilterParams filter;          // parameter block, filled in full by every filter call
     uint8_t filterKeep;              // p1 of the last call: filters read and write the target
 
+    // ---- Lua filters and paint scripts -----------------------------------------------------
+    uint8_t scriptSingleBuffer;      // Lua getters read the destination buffer; cleared by every run
+    std::FILE *paintScriptFile;      // the open paint-script file, or null
+
     // ---- Scripting, interchange, tablet ----------------------------------------------------
 };
 
 // The process-wide record, zero-filled at load.
 extern EngineState g_engine;
 
-// Clears the whole record back to its load state without releasing buffers.
-// Tests use it between cases after TSY_DeleteImage.
-void EngineStateResetForTests();
+// Clears the whole record back to its load state without releasing buffers
+// (the module handle and internal window stay). EngineStateResetForTests
+// (engine/process.h) releases the process-lifetime tables first.
+void EngineStateClear();

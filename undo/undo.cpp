@@ -135,7 +135,7 @@ uint16_t *PixelAt(uint16_t *buf, size_t stride, int x, int y, int channels) {
 // case the step's pixels are left alone.
 LayerSlot *PrepareStepLayer(int step) {
     const int layer = Undo().undoLayers[step - 1];
-    if (layer != g_engine.currentLayer) LayerSelect(layer);
+    if (layer != g_engine.currentLayer && LayerMakeCurrent(layer)) UndoSaveBackBuffer(layer);
     if (layer != g_engine.currentLayer) return nullptr;
     LayerSlot *slot = SlotWithPixels(layer);
     if (g_engine.undoWorkCanvas == nullptr || !SlotHoldsRect(slot, Undo().undoRecords[step])) return nullptr;

@@ -18,7 +18,7 @@
 #include <cstring>
 #include <string>
 
-#include "composite/blend_mode_names.h"
+#include "core/blend_mode_table.h"
 #include "composite/composite_pixel.h"
 #include "engine_fixture.h"
 #include "tessary.h"
