@@ -207,7 +207,8 @@ int32_t MergeLayer(int32_t sourceSlot, int32_t destSlot) {
 
 int32_t MergeLayerIntoRect(int32_t slot, uint16_t *buffer, int32_t x, int32_t y, int32_t w, int32_t h) {
     const LayerSlot *src = MergeableSlot(slot);
-    if (src == nullptr || buffer == nullptr || w <= 0 || h <= 0) return 0;
+    // A row of more than INT_MAX 16-bit values cannot be addressed.
+    if (src == nullptr || buffer == nullptr || w <= 0 || h <= 0 || w > INT32_MAX / 4) return 0;
     // The part of the rectangle that lies inside the layer; the buffer keeps
     // the rectangle's top-left at its origin.
     const int64_t x0 = std::max<int64_t>(x, 0), y0 = std::max<int64_t>(y, 0);

@@ -212,6 +212,12 @@ inline void BlendRowVector(const uint16_t *s, const uint16_t *m, uint16_t *d, in
     using VI = typename V::VI;
     using VF = typename V::VF;
     using M = typename V::M;
+    if constexpr (kBm == 26) {
+        // Texturize3 keeps the destination exactly: the scalar row does it.
+        (void)s, (void)m, (void)d, (void)w, (void)pre1, (void)op1;
+        done = 0;
+        return;
+    }
     const VI vPre = V::Set1(static_cast<int32_t>(pre1));
     const VI vOp = V::Set1(static_cast<int32_t>(op1));
     const VI zeroI = V::Set1(0);

@@ -17,6 +17,9 @@
 #include "undo/undo_types.h"
 
 constexpr int kMaxCanvasSize = 10000;
+// No brush can be larger than its scale map allows, so a larger maximum
+// brush would only cost memory (and overflow 3 x maxBrushSize near INT_MAX).
+constexpr int kMaxBrushSizeLimit = 1000;
 constexpr int kLastErrorSize = 512;
 constexpr int kStartDirSize = 1024;
 

@@ -18,7 +18,7 @@ bool ProcessingBuffersPresent() {
     // A buffer smaller than the canvas (left from another size) is treated
     // as absent rather than overrun.
     const int64_t need = int64_t(e.canvasWidth) * int64_t(e.canvasHeight) * 4;
-    return int64_t(e.IPLSrcSize) >= need && int64_t(e.IPLDstSize) >= need;
+    return int64_t(e.IPLSrcBuffer32Size) >= need && int64_t(e.IPLDstBuffer32Size) >= need;
 }
 
 // Clean-up of every call: the dirty rectangle covers the whole canvas.

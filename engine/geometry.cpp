@@ -7,7 +7,7 @@
 #include "core/alloc.h"
 #include "core/engine_state.h"
 #include "core/layers.h"
-#include "core/pixel_transfer.h"
+#include "engine/pixel_transfer.h"
 #include "imaging/library/imaging_library.h"
 #include "imaging/processing_buffers.h"
 #include "undo/undo.h"

@@ -1,9 +1,9 @@
 #include "engine/lua_filter_run.h"
 
-#include "composite/blend_mode_names.h"
+#include "core/blend_mode_table.h"
 #include "composite/merge.h"
 #include "core/engine_state.h"
-#include "core/pixel_transfer.h"
+#include "engine/pixel_transfer.h"
 #include "script/lua_filter.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "core/color.h"
 #include "core/engine_state.h"
-#include "core/pixel_transfer.h"
+#include "engine/pixel_transfer.h"
 #include "imaging/own_filters_p.h"
 
 namespace own_filters {

@@ -483,6 +483,44 @@ TEST_F(MergeLayers, SameAlphaModeMergeKeepsRawAlpha) {
     EXPECT_EQ(Pixel(5, 0, 0), (V{12499, 10000, 7500, 65535}));
 }
 
+TEST_F(EngineTest, Texturize3MergesLeaveTheDestinationUnchanged) {
+    // Every destination channel value from 0 to 65535 in steps of 7 (and the
+    // ceiling values), under sources of many alphas, merged ten times: the
+    // colour stays (limited to 65280) and the alpha stays; a transparent
+    // destination becomes (0, 0, 0, 0).
+    constexpr int kW = 1024, kH = 12;
+    NewCanvas(kW, kH);
+    TSY_CreateLayer(2, kW, kH);
+    TSY_CreateLayer(3, kW, kH);
+    TSY_SetLayerOptions(2, 1, 0, 100, "Texturize3");
+    TSY_SetLayerOptions(3, 1, 0, 100, "Normal");
+    std::vector<uint16_t> expected(static_cast<size_t>(kW) * kH * 4);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const int i = y * kW + x;
+            const uint16_t c = i == 0 ? 65534 : (i == 1 ? 65281 : static_cast<uint16_t>((i * 7) % 65536));
+            const uint16_t A = static_cast<uint16_t>((i * 131) % 65536);
+            const uint16_t a = static_cast<uint16_t>(1 + (i * 61) % 65535);
+            SetPixel(2, x, y, static_cast<uint16_t>(65535 - c), c, 40000, a);
+            SetPixel(3, x, y, c, static_cast<uint16_t>(c / 2), 14028, A);
+            const uint16_t lim = c > 65280 ? 65280 : c;
+            uint16_t *e = expected.data() + 4 * static_cast<size_t>(i);
+            if (A == 0) {
+                e[0] = e[1] = e[2] = e[3] = 0;
+            } else {
+                e[0] = lim, e[1] = static_cast<uint16_t>(c / 2), e[2] = 14028, e[3] = A;
+            }
+        }
+    for (int round = 0; round < 10; ++round) {
+        TSY_MergeLayer(2, 3);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const uint16_t *e = expected.data() + 4 * static_cast<size_t>(y * kW + x);
+                ASSERT_EQ(Pixel(3, x, y), (V{e[0], e[1], e[2], e[3]})) << "round " << round << " at " << x << "," << y;
+            }
+    }
+}
+
 TEST_F(MergeLayers, LayerOpacityScalesAlphaBeforeTheFormula) {
     TSY_SetLayerOptions(2, 1, 0, 50, "Normal");  // 128
     SetPixel(2, 0, 0, 50000, 40000, 30000, 60000);

@@ -18,7 +18,7 @@
 
 #include "core/alloc.h"
 #include "core/engine_state.h"
-#include "core/pixel_transfer.h"
+#include "engine/pixel_transfer.h"
 #include "engine_fixture.h"
 #include "imaging/library/imaging_library.h"
 #include "tessary.h"
@@ -153,7 +153,7 @@ protected:
         const int bytes = kW * kH * 4;
         g_engine.IPLSrcBuffer32 = x_NewCharUndoReduce(bytes);
         g_engine.IPLDstBuffer32 = x_NewCharUndoReduce(bytes);
-        g_engine.IPLSrcSize = g_engine.IPLDstSize = bytes;
+        g_engine.IPLSrcBuffer32Size = g_engine.IPLDstBuffer32Size = bytes;
         GetRGBA32Layer(g_engine.IPLSrcBuffer32, kW * 4, kLayer);
         std::memset(g_engine.IPLDstBuffer32, 0, bytes);
     }
@@ -479,7 +479,7 @@ TEST_F(EffectCatalogue, MissingBuffersDoNothing) {
     EXPECT_EQ(g_engine.undo.dirtyRight, 3);
     // A destination smaller than the canvas counts as missing.
     Setup(pic);
-    g_engine.IPLDstSize = kW * kH * 4 - 1;
+    g_engine.IPLDstBuffer32Size = kW * kH * 4 - 1;
     EXPECT_EQ(Run("Blur", {{3, 100}}), 0);
     EXPECT_EQ(Layer(), pic);
 }
