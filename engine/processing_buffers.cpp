@@ -1,5 +1,5 @@
 // The working buffers of image processing and the library start and stop.
-#include "imaging/processing_buffers.h"
+#include "engine/processing_buffers.h"
 
 #include <cstring>
 #include <new>
