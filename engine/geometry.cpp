@@ -8,8 +8,8 @@
 #include "core/engine_state.h"
 #include "core/layers.h"
 #include "engine/pixel_transfer.h"
-#include "imaging/library/imaging_library.h"
 #include "engine/processing_buffers.h"
+#include "imaging/library/imaging_library.h"
 #include "undo/undo.h"
 
 bool ValidLayerSize(int width, int height) {
