@@ -159,6 +159,8 @@ void IPLSeamCarving(int newWidth, int newHeight) {
 
 void IPLResizePage(int newWidth, int newHeight, const char *anchor, int r, int g, int b) {
     const int W = g_engine.canvasWidth, H = g_engine.canvasHeight;
+    // Sizes no layer can have do nothing (and keep the differences in range).
+    if (!ValidLayerSize(newWidth, newHeight)) return;
     int x = 0, y = 0;
     // Two letters: T, M or B, then L, C or R; anything else places at (0, 0).
     if (anchor != nullptr && anchor[0] != 0 && anchor[1] != 0 && anchor[2] == 0) {
