@@ -2,7 +2,7 @@
 // whole-canvas geometry operations.
 #include "api/api.h"
 #include "engine/geometry.h"
-#include "engine/processing_buffers.h"
+#include "imaging/processing_buffers.h"
 
 TSY_API void TSY_IPLInit(int32_t /*ignored*/) { TSY_GUARD("IPLInit Excpt", IPLInit()); }
 TSY_API void TSY_IPLExit(void) { TSY_GUARD("IPLExit Excpt", IPLExit()); }

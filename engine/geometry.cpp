@@ -7,9 +7,9 @@
 #include "core/alloc.h"
 #include "core/engine_state.h"
 #include "core/layers.h"
-#include "engine/pixel_transfer.h"
-#include "engine/processing_buffers.h"
+#include "core/pixel_transfer.h"
 #include "imaging/library/imaging_library.h"
+#include "imaging/processing_buffers.h"
 #include "undo/undo.h"
 
 bool ValidLayerSize(int width, int height) {

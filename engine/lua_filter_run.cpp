@@ -3,7 +3,7 @@
 #include "core/blend_mode_table.h"
 #include "composite/merge.h"
 #include "core/engine_state.h"
-#include "engine/pixel_transfer.h"
+#include "core/pixel_transfer.h"
 #include "script/lua_filter.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "core/engine_state.h"
 #include "core/layers.h"
 #include "core/pixel_formats.h"
-#include "engine/pixel_transfer.h"
+#include "core/pixel_transfer.h"
 #include "imaging/color_adjust.h"
 #include "imaging/library/imaging_library.h"
 #include "imaging/library/isl.h"

@@ -5,23 +5,21 @@
 
 #include "core/color.h"
 #include "core/engine_state.h"
-#include "imaging/own_filters.h"
+#include "core/pixel_transfer.h"
 #include "imaging/own_filters_p.h"
 
 namespace own_filters {
-
-namespace {
-OwnFilterStageLoad g_stageLoad = nullptr;
-}  // namespace
-
-void SetStageLoad(OwnFilterStageLoad load) { g_stageLoad = load; }
 
 void CommitStage() {
     if (!g_canvasEntry) {
         g_readTarget = true;
         return;
     }
-    if (g_stageLoad != nullptr) g_stageLoad(Target(), W(), H());
+    const LayerSlot *slot = g_engine.currentSlot;
+    if (slot != nullptr && slot->pixels != nullptr)
+        // The target holds W x H pixels: load no more than that.
+        LoadRGBA32Layer(Target(), W() * 4, g_engine.currentLayer, 0, 0, std::min(slot->width, W()),
+                        std::min(slot->height, H()), 1);
     OwnFilterParams &b = Block();
     if (b.filterSource != b.filterTarget)
         std::memmove(b.filterSource, b.filterTarget, static_cast<size_t>(W()) * static_cast<size_t>(H()) * 4);
@@ -294,5 +292,3 @@ void Borderize() {
 }
 
 }  // namespace own_filters
-
-void SetOwnFilterStageLoad(OwnFilterStageLoad load) { own_filters::SetStageLoad(load); }

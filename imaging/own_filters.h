@@ -25,10 +25,3 @@ int RunOwnFilterOn(const void *source, void *target, int width, int height, cons
                    int p4, int p5, int p6, int p7, int p8, int p9, int p10, int p11, int p12, int p13, int p14, int p15,
                    int p16, int red, int green, int blue);
 
-// How the canvas entry hands a stage of "Line Art Cleaner" and "Mirror" over
-// to the current layer: the target image (width x height, packed RGBA32) is
-// loaded over the layer through the mask. The engine level installs it (the
-// loader lives above the imaging subsystem); without one the stage only
-// goes over the source.
-using OwnFilterStageLoad = void (*)(const uint8_t *rgba32, int width, int height);
-void SetOwnFilterStageLoad(OwnFilterStageLoad load);

@@ -10,7 +10,7 @@
 
 #include "core/engine_state.h"
 #include "core/pixel_formats.h"
-#include "engine/pixel_transfer.h"
+#include "core/pixel_transfer.h"
 #include "imaging/library/imaging_library.h"
 
 namespace {

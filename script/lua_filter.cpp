@@ -6,7 +6,7 @@
 
 #include "core/color.h"
 #include "core/engine_state.h"
-#include "engine/pixel_transfer.h"
+#include "core/pixel_transfer.h"
 #include "platform/messages.h"
 #include "script/lua_api.h"
 

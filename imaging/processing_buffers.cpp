@@ -1,12 +1,12 @@
 // The working buffers of image processing and the library start and stop.
-#include "engine/processing_buffers.h"
+#include "imaging/processing_buffers.h"
 
 #include <cstring>
 #include <new>
 
 #include "core/alloc.h"
 #include "core/engine_state.h"
-#include "engine/pixel_transfer.h"
+#include "core/pixel_transfer.h"
 #include "imaging/library/imaging_library.h"
 
 void IPLInit() {

@@ -1,6 +1,6 @@
 // The six working buffers: allocation, filling, host copies, release, and
 // their life across canvas changes.
-#include "engine/processing_buffers.h"
+#include "imaging/processing_buffers.h"
 
 #include <cstring>
 #include <vector>
