@@ -436,7 +436,10 @@ TEST_F(EffectCatalogue, OwnFilterRowsCallTheirFilter) {
         if (std::strcmp(rows[i].name, "Line Art Cleaner") == 0 || std::strcmp(rows[i].name, "Mirror") == 0) continue;
         Setup(MakePicture(Pic::SoftNoise));
         Run(rows[i].name, {{3, 250}, {9, 7}, {11, 0x101}, {17, 255}});
-        EXPECT_DOUBLE_EQ(g_engine.filter.filterP3, 0.25) << rows[i].name;
+        // The two noise reductions keep their derived weight 1 - q3 / 2 in the block.
+        const char *filter = rows[i].ownFilter != nullptr ? rows[i].ownFilter : rows[i].name;
+        const bool derived = std::strcmp(filter, "Noise Reduction") == 0 || std::strcmp(filter, "Noise Reduction RGB") == 0;
+        EXPECT_DOUBLE_EQ(g_engine.filter.filterP3, derived ? 0.875 : 0.25) << rows[i].name;
         EXPECT_EQ(g_engine.filter.filterP9, 7) << rows[i].name;
         EXPECT_EQ(g_engine.filter.filterP11, 1) << rows[i].name;
         EXPECT_DOUBLE_EQ(g_engine.filter.filterRed, 1.0) << rows[i].name;
