@@ -33,8 +33,6 @@ int LayerIsSingleColor(int index);
 void LayerGetData(void *dest, int index);
 void LayerSetData(const void *src, int index);
 void LayerCopyData(int from, int to);
-// Fills the current layer with the 8-bit colour (each value * 256).
-void ClearCurrentLayer(int r, int g, int b, int a);
 
 // Index of the nearest visible slot with a buffer above index (up to topSlot)
 // when its mode is "Layer Mask"; 0 otherwise.
