@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "lua_commands.h"
 #include "paint_script.h"
 #include "picture_files.h"
 #include "png_io.h"
@@ -215,6 +216,8 @@ int RunCli(int argc, const char *const *argv, FILE *out, FILE *err) {
     const std::string cmd = argv[1];
     if (cmd == "--help" || cmd == "-h" || cmd == "help") {
         fputs(kUsage, out);
+        fputs("\nLUA COMMANDS\n", out);
+        fputs(kLuaCommandsUsage, out);
         return kExitOk;
     }
     if (cmd == "--version") {
@@ -222,6 +225,8 @@ int RunCli(int argc, const char *const *argv, FILE *out, FILE *err) {
         return kExitOk;
     }
     if (cmd == "replay") return Replay(argc, argv, err);
+    if (cmd == "filter") return FilterCommand(argc, argv, err);
+    if (cmd == "paint") return PaintCommand(argc, argv, err);
     return UsageError(err, "unknown command '" + cmd + "'");
 }
 
