@@ -7,7 +7,9 @@
 // libvips's vips_pngsave / vips_jpegsave on the same picture with one thread
 // and the same settings (zlib level 6 with all PNG filters; JPEG quality 97,
 // 4:2:0 for the whole-image writer and 4:4:4 for the line writer as page
-// files use, no optimised Huffman tables, metadata stripped).
+// files use, no optimised Huffman tables, metadata stripped). CPU times are
+// of the whole process, so libvips's worker thread counts too; compare those
+// on a busy machine.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -102,8 +104,8 @@ void BM_SavePage10000(benchmark::State &state, const char *ext) {
     std::remove(path.c_str());
     TSY_DeleteImage();
 }
-BENCHMARK_CAPTURE(BM_SavePage10000, png, ".png")->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_SavePage10000, jpg, ".jpg")->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SavePage10000, png, ".png")->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_SavePage10000, jpg, ".jpg")->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime()->MeasureProcessCPUTime();
 
 constexpr int kPhotoW = 4000, kPhotoH = 3000;
 
@@ -127,8 +129,8 @@ void BM_WriteRGB24(benchmark::State &state, const char *ext) {
     for (auto _ : state) TSY_WriteToFileRGB24(rgb.data(), kPhotoW, kPhotoH, path.c_str(), ext, 300);
     SetFileSize(state, path);
 }
-BENCHMARK_CAPTURE(BM_WriteRGB24, png, ".png")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_WriteRGB24, jpg_420, ".jpg")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_WriteRGB24, png, ".png")->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_WriteRGB24, jpg_420, ".jpg")->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->MinTime(2.0);
 
 // The page writers' JPEG: the line writer with full chroma sampling.
 void BM_WriteJpegLines444(benchmark::State &state) {
@@ -148,7 +150,7 @@ void BM_WriteJpegLines444(benchmark::State &state) {
     }
     SetFileSize(state, path);
 }
-BENCHMARK(BM_WriteJpegLines444)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_WriteJpegLines444)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->MinTime(2.0);
 
 #ifdef TSY_BENCH_HAVE_VIPS
 VipsImage *VipsPhoto() {
@@ -172,7 +174,7 @@ void BM_VipsPngSave(benchmark::State &state) {
     g_object_unref(img);
     SetFileSize(state, path);
 }
-BENCHMARK(BM_VipsPngSave)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_VipsPngSave)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->MinTime(2.0);
 
 void BM_VipsJpegSave(benchmark::State &state, VipsForeignSubsample mode) {
     VipsImage *img = VipsPhoto();
@@ -184,9 +186,9 @@ void BM_VipsJpegSave(benchmark::State &state, VipsForeignSubsample mode) {
     SetFileSize(state, path);
 }
 BENCHMARK_CAPTURE(BM_VipsJpegSave, jpg_420, VIPS_FOREIGN_SUBSAMPLE_ON)
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_VipsJpegSave, jpg_444, VIPS_FOREIGN_SUBSAMPLE_OFF)
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->MinTime(2.0);
 #endif
 
 }  // namespace
