@@ -22,6 +22,7 @@
 #include "imaging/library/imaging_library.h"
 #include "imaging/library/isl.h"
 #include "imaging/own_filters.h"
+#include "imaging/processing_buffers.h"
 
 namespace {
 
@@ -39,7 +40,11 @@ int Stride4(const EffectCall &c) { return c.W * 4; }
 int Stride3(const EffectCall &c) { return c.W * 3; }
 
 // TSY_IPLUpdateSrcBuffer32: src refilled from the current layer.
-void RefreshSrc(const EffectCall &c, EffectBuffers &b) { GetRGBA32Layer(b.src, Stride4(c), g_engine.currentLayer); }
+void RefreshSrc(const EffectCall &c, EffectBuffers &b) {
+    (void)c;
+    (void)b;
+    IPLUpdateSrcBuffer32();
+}
 
 // TSY_LoadRGBA32Layer over the whole current layer, mask flag 1. The layer
 // rectangle is clipped to the canvas-sized buffer, which holds no more.
@@ -634,23 +639,20 @@ int RunOwnFilterRow(const EffectRow &row, const EffectCall &c, EffectBuffers &b)
     return 1;
 }
 
-// The two 24-bit buffers of a C path, owned by the call and released when it ends.
-struct Buffers24 {
-    std::vector<uint8_t> src, dst;
-};
-
+// src24 filled from the current layer and, for a separate target, dst24
+// allocated; the frame releases both when the call ends. A buffer that
+// cannot be had skips the effect.
 int RunThreeChannel(const EffectRow &row, const EffectCall &c, EffectBuffers &b) {
-    Buffers24 own;
-    const size_t bytes = size_t(c.W) * size_t(c.H) * 3;
-    own.src.resize(bytes);
-    GetRGB24(own.src.data(), Stride3(c));
     const bool toDst = row.path == EffectPath::CToDst || row.path == EffectPath::Own;
-    if (toDst) own.dst.resize(bytes);
-    b.src24 = own.src.data();
-    b.dst24 = toDst ? own.dst.data() : nullptr;
-    int done = row.core(c, b);
+    IPLAllocSrcBuffer24();
+    if (toDst) IPLAllocDstBuffer24();
+    b.src24 = g_engine.IPLSrcBuffer24;
+    b.dst24 = toDst ? g_engine.IPLDstBuffer24 : nullptr;
+    if (!HoldsCanvasImage(b.src24, g_engine.IPLSrcBuffer24Size, 3) ||
+        (toDst && !HoldsCanvasImage(b.dst24, g_engine.IPLDstBuffer24Size, 3)))
+        return 0;
+    const int done = row.core(c, b);
     if (done && row.path != EffectPath::Own) LoadRGB24(toDst ? b.dst24 : b.src24, Stride3(c), 1);
-    b.src24 = b.dst24 = nullptr;
     return done != 0;
 }
 

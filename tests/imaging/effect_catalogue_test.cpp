@@ -135,27 +135,15 @@ bool AlphaSame(const Image &a, const Image &b) {
 // processing buffers filled as the host's allocation call leaves them.
 class EffectCatalogue : public EngineTest {
 protected:
-    void TearDown() override {
-        ReleaseBuffer(g_engine.IPLSrcBuffer32);
-        ReleaseBuffer(g_engine.IPLDstBuffer32);
-        EngineTest::TearDown();
-    }
-
     static void Setup(const Image &pic, bool buffers = true) {
-        ReleaseBuffer(g_engine.IPLSrcBuffer32);
-        ReleaseBuffer(g_engine.IPLDstBuffer32);
         Reset();
         NewCanvas(kW, kH);
         TSY_CreateLayer(kLayer, kW, kH);
         TSY_SetLayer(kLayer);
         LoadRGBA32Layer(pic.data(), kW * 4, kLayer, 0, 0, kW, kH, 0);
         if (!buffers) return;
-        const int bytes = kW * kH * 4;
-        g_engine.IPLSrcBuffer32 = x_NewCharUndoReduce(bytes);
-        g_engine.IPLDstBuffer32 = x_NewCharUndoReduce(bytes);
-        g_engine.IPLSrcSize = g_engine.IPLDstSize = bytes;
-        GetRGBA32Layer(g_engine.IPLSrcBuffer32, kW * 4, kLayer);
-        std::memset(g_engine.IPLDstBuffer32, 0, bytes);
+        TSY_IPLAllocSrcBuffer32();
+        TSY_IPLAllocDstBuffer32();
     }
 
     // Left half protected by the selection mask.
@@ -465,6 +453,15 @@ TEST_F(EffectCatalogue, UnknownOrMiscasedNamesChangeNothingButMarkTheCanvasDirty
         EXPECT_EQ(g_engine.undo.dirtyRight, kW - 1);
         EXPECT_EQ(g_engine.undo.dirtyBottom, kH - 1);
     }
+    // The call releases the 24-bit buffers, whoever allocated them.
+    Setup(MakePicture(Pic::Noise));
+    TSY_IPLAllocSrcBuffer24();
+    TSY_IPLAllocDstBuffer24();
+    ASSERT_NE(g_engine.IPLSrcBuffer24, nullptr);
+    Run("Blur", {{3, 100}});
+    EXPECT_EQ(g_engine.IPLSrcBuffer24, nullptr);
+    EXPECT_EQ(g_engine.IPLDstBuffer24, nullptr);
+    EXPECT_EQ(g_engine.IPLSrcBuffer24Size, 0);
     // A null name is an unknown name.
     Setup(MakePicture(Pic::Noise));
     EXPECT_EQ(TSY_IPLImageProcess(0, nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr), 1);
@@ -479,7 +476,7 @@ TEST_F(EffectCatalogue, MissingBuffersDoNothing) {
     EXPECT_EQ(g_engine.undo.dirtyRight, 3);
     // A destination smaller than the canvas counts as missing.
     Setup(pic);
-    g_engine.IPLDstSize = kW * kH * 4 - 1;
+    g_engine.IPLDstBuffer32Size = kW * kH * 4 - 1;
     EXPECT_EQ(Run("Blur", {{3, 100}}), 0);
     EXPECT_EQ(Layer(), pic);
 }
