@@ -14,7 +14,7 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 // The row loops are built twice (baseline and AVX2) and chosen at run time.
 // They are integer sums, so every build gives the same bytes.
-#define TSY_ROW_CLONES __attribute__((target_clones("avx2", "default")))
+#define TSY_ROW_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
 #define TSY_ROW_CLONES
 #endif
@@ -24,53 +24,75 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// acc[j] = k0 * c[j] + sum over i of k[i] * (a_i[j] + b_i[j]): one pass of the
-// symmetric kernel over a padded row whose taps lie `tap` bytes apart.
-TSY_ROW_CLONES void HorizontalRow(const uint8_t *pad, uint16_t *out, size_t n, const int32_t *k, int radius, size_t tap,
-                                  uint32_t *acc) {
-    const uint8_t *c = pad + size_t(radius) * tap;
-    const uint32_t k0 = uint32_t(k[0]);
-    for (size_t j = 0; j < n; ++j) acc[j] = k0 * c[j];
-    for (int i = 1; i <= radius; ++i) {
-        const uint8_t *a = c - size_t(i) * tap;
-        const uint8_t *b = c + size_t(i) * tap;
-        const uint32_t ki = uint32_t(k[i]);
-        for (size_t j = 0; j < n; ++j) acc[j] += ki * uint32_t(a[j] + b[j]);
+// out[j] = k0 * c[j] + sum over i of k[i] * (c[j - i tap] + c[j + i tap]) in
+// single precision, the terms added in this order for every j, so every
+// vector width gives the same floats. Columns go in blocks of kBlock so the
+// sums stay in registers.
+constexpr size_t kBlock = 64;
+
+TSY_ROW_CLONES void HorizontalRow(const float *pad, float *out, size_t n, const float *k, int radius, size_t tap) {
+    const float *c = pad + size_t(radius) * tap;
+    size_t j0 = 0;
+    for (; j0 + kBlock <= n; j0 += kBlock) {
+        float acc[kBlock];
+        for (size_t j = 0; j < kBlock; ++j) acc[j] = k[0] * c[j0 + j];
+        for (int i = 1; i <= radius; ++i) {
+            const float *a = c + j0 - size_t(i) * tap;
+            const float *b = c + j0 + size_t(i) * tap;
+            const float ki = k[i];
+            for (size_t j = 0; j < kBlock; ++j) acc[j] += ki * (a[j] + b[j]);
+        }
+        for (size_t j = 0; j < kBlock; ++j) out[j0 + j] = acc[j];
     }
-    // Sum of weights is 2^14: keep 8 fraction bits.
-    for (size_t j = 0; j < n; ++j) out[j] = uint16_t((acc[j] + 32) >> 6);
+    for (size_t j = j0; j < n; ++j) {
+        float acc = k[0] * c[j];
+        for (int i = 1; i <= radius; ++i) acc += k[i] * (c[j - size_t(i) * tap] + c[j + size_t(i) * tap]);
+        out[j] = acc;
+    }
 }
 
-TSY_ROW_CLONES void VerticalRow(const uint16_t *const *rows, uint8_t *out, size_t n, const int32_t *k, int radius,
-                                uint32_t *acc) {
-    const uint16_t *c = rows[radius];
-    const uint32_t k0 = uint32_t(k[0]);
-    for (size_t j = 0; j < n; ++j) acc[j] = k0 * c[j];
-    for (int i = 1; i <= radius; ++i) {
-        const uint16_t *a = rows[radius - i];
-        const uint16_t *b = rows[radius + i];
-        const uint32_t ki = uint32_t(k[i]);
-        for (size_t j = 0; j < n; ++j) acc[j] += ki * uint32_t(a[j] + b[j]);
-    }
-    // Weights 2^14 times values x 256: round away 22 bits.
-    for (size_t j = 0; j < n; ++j) out[j] = uint8_t((acc[j] + (1u << 21)) >> 22);
+inline uint8_t RoundToByte(float v) {
+    v = std::min(v + 0.5f, 255.0f);
+    return uint8_t(int32_t(v > 0.0f ? v : 0.0f));
 }
 
-// Half of a symmetric integer kernel (k[0] the centre) summing to 2^14.
-std::vector<int32_t> GaussianKernel(double sigma, int radius) {
-    std::vector<double> g(size_t(radius) + 1);
+// The vertical pass over 2 radius + 1 rows, rounded to bytes.
+TSY_ROW_CLONES void VerticalRow(const float *const *rows, uint8_t *out, size_t n, const float *k, int radius) {
+    const float *c = rows[radius];
+    size_t j0 = 0;
+    for (; j0 + kBlock <= n; j0 += kBlock) {
+        float acc[kBlock];
+        for (size_t j = 0; j < kBlock; ++j) acc[j] = k[0] * c[j0 + j];
+        for (int i = 1; i <= radius; ++i) {
+            const float *a = rows[radius - i] + j0;
+            const float *b = rows[radius + i] + j0;
+            const float ki = k[i];
+            for (size_t j = 0; j < kBlock; ++j) acc[j] += ki * (a[j] + b[j]);
+        }
+        for (size_t j = 0; j < kBlock; ++j) out[j0 + j] = RoundToByte(acc[j]);
+    }
+    for (size_t j = j0; j < n; ++j) {
+        float acc = k[0] * c[j];
+        for (int i = 1; i <= radius; ++i) acc += k[i] * (rows[radius - i][j] + rows[radius + i][j]);
+        out[j] = RoundToByte(acc);
+    }
+}
+
+TSY_ROW_CLONES void WidenRow(const uint8_t *in, float *out, size_t n) {
+    for (size_t j = 0; j < n; ++j) out[j] = float(in[j]);
+}
+
+// Half of a symmetric kernel (k[0] the centre) of the sampled Gaussian,
+// normalised to sum 1.
+std::vector<float> GaussianKernel(double sigma, int radius) {
+    std::vector<double> g(static_cast<size_t>(radius) + 1);
     double total = 0.0;
     for (int i = 0; i <= radius; ++i) {
         g[size_t(i)] = std::exp(-double(i) * double(i) / (2.0 * sigma * sigma));
         total += i == 0 ? g[0] : 2.0 * g[size_t(i)];
     }
-    std::vector<int32_t> k(size_t(radius) + 1);
-    int32_t side = 0;
-    for (int i = 1; i <= radius; ++i) {
-        k[size_t(i)] = int32_t(std::lround(16384.0 * g[size_t(i)] / total));
-        side += k[size_t(i)];
-    }
-    k[0] = 16384 - 2 * side;
+    std::vector<float> k(static_cast<size_t>(radius) + 1);
+    for (int i = 0; i <= radius; ++i) k[size_t(i)] = float(g[size_t(i)] / total);
     return k;
 }
 
@@ -162,33 +184,59 @@ int32_t Guarded(Fn fn) {
 
 }  // namespace
 
-void GaussianBlurPacked(const Packed &in, Packed &out, double sigma) {
+void GaussianBlurImage(const uint8_t *src, int32_t srcStride, uint8_t *dst, int32_t dstStride, int w, int h, int bpp,
+                       double sigma, int mask) {
+    const size_t n = size_t(w) * size_t(bpp), tap = size_t(bpp);
+    const int all = (1 << bpp) - 1;
     if (!(sigma > 0.0)) {
-        out = in;
+        CopyImage(src, srcStride, dst, dstStride, w, h, bpp);
         return;
     }
     const int radius = std::max(1, int(std::ceil(3.0 * sigma)));
-    const std::vector<int32_t> k = GaussianKernel(sigma, radius);
-    const size_t n = in.stride(), tap = size_t(in.bpp);
+    const std::vector<float> k = GaussianKernel(sigma, radius);
+    // Horizontal results of the last 2 radius + 1 source rows, source row r
+    // in slot r % ring. Output row y needs rows y - radius .. y + radius
+    // (clamped), so every source row is read before any output row at or
+    // below it is written: src and dst may be the same image.
+    const int ring = 2 * radius + 1;
+    std::vector<float> rows(size_t(ring) * n), pad((size_t(w) + 2 * size_t(radius)) * tap);
+    std::vector<uint8_t> outRow(n);
+    std::vector<const float *> window(static_cast<size_t>(ring));
+    int done = -1;  // last source row in the ring
+    auto addRow = [&](int r) {
+        float *row = &rows[size_t(r % ring) * n];
+        const uint8_t *in = src + RowOffset(r, srcStride);
+        WidenRow(in, &pad[size_t(radius) * tap], n);
+        for (int x = 1; x <= radius; ++x)
+            for (size_t c = 0; c < tap; ++c) {
+                pad[size_t(radius - x) * tap + c] = float(in[c]);
+                pad[(size_t(radius) + size_t(w) - 1 + size_t(x)) * tap + c] = float(in[(size_t(w) - 1) * tap + c]);
+            }
+        HorizontalRow(pad.data(), row, n, k.data(), radius, tap);
+    };
+    for (int y = 0; y < h; ++y) {
+        while (done < std::min(y + radius, h - 1)) addRow(++done);
+        for (int i = -radius; i <= radius; ++i)
+            window[size_t(i + radius)] = &rows[size_t(std::clamp(y + i, 0, h - 1) % ring) * n];
+        uint8_t *o = dst + RowOffset(y, dstStride);
+        if ((mask & all) == all) {
+            VerticalRow(window.data(), o, n, k.data(), radius);
+        } else {
+            // Unselected channels keep the source row, still unchanged here.
+            VerticalRow(window.data(), outRow.data(), n, k.data(), radius);
+            const uint8_t *in = src + RowOffset(y, srcStride);
+            for (size_t j = 0; j < n; ++j) o[j] = ChannelOn(mask, int(j % tap)) ? outRow[j] : in[j];
+        }
+    }
+}
+
+void GaussianBlurPacked(const Packed &in, Packed &out, double sigma) {
     out.w = in.w;
     out.h = in.h;
     out.bpp = in.bpp;
     out.px.resize(in.px.size());
-    std::vector<uint16_t> mid(size_t(in.h) * n);
-    std::vector<uint8_t> pad((size_t(in.w) + 2 * size_t(radius)) * tap);
-    std::vector<uint32_t> acc(n);
-    for (int y = 0; y < in.h; ++y) {
-        const uint8_t *r = in.row(y);
-        for (int x = -radius; x < in.w + radius; ++x)
-            std::memcpy(&pad[size_t(x + radius) * tap], r + size_t(std::clamp(x, 0, in.w - 1)) * tap, tap);
-        HorizontalRow(pad.data(), &mid[size_t(y) * n], n, k.data(), radius, tap, acc.data());
-    }
-    std::vector<const uint16_t *> rows(2 * size_t(radius) + 1);
-    for (int y = 0; y < in.h; ++y) {
-        for (int i = -radius; i <= radius; ++i)
-            rows[size_t(i + radius)] = &mid[size_t(std::clamp(y + i, 0, in.h - 1)) * n];
-        VerticalRow(rows.data(), &out.px[size_t(y) * n], n, k.data(), radius, acc.data());
-    }
+    GaussianBlurImage(in.px.data(), int32_t(in.stride()), out.px.data(), int32_t(in.stride()), in.w, in.h, in.bpp,
+                      sigma, (1 << in.bpp) - 1);
 }
 
 void BoxBlurPacked(const Packed &in, Packed &out, int r) {
@@ -249,10 +297,17 @@ int32_t is5_GaussianBlurImage(const uint8_t *src, int32_t width, int32_t height,
         !Valid8(dst, width, height, bytesPerPixel, dstStride) || !(sigma >= 0.0) || sigma > 1000.0)
         return 0;
     return Guarded([&] {
-        const Packed in = PackImage(src, width, height, bytesPerPixel, srcStride);
-        Packed out;
-        GaussianBlurPacked(in, out, sigma);
-        StoreMasked(in, out, dst, dstStride, flags & 15);
+        // Distinct or identical images stream through the row ring; partly
+        // overlapping ones are separated by a copy first.
+        const uint8_t *srcEnd = src + RowOffset(height - 1, srcStride) + size_t(width) * bytesPerPixel;
+        const uint8_t *dstEnd = dst + RowOffset(height - 1, dstStride) + size_t(width) * bytesPerPixel;
+        if (src != dst && dst < srcEnd && src < dstEnd) {
+            const Packed in = PackImage(src, width, height, bytesPerPixel, srcStride);
+            GaussianBlurImage(in.px.data(), int32_t(in.stride()), dst, dstStride, width, height, bytesPerPixel, sigma,
+                              flags & 15);
+        } else {
+            GaussianBlurImage(src, srcStride, dst, dstStride, width, height, bytesPerPixel, sigma, flags & 15);
+        }
     });
 }
 
