@@ -10,6 +10,8 @@
 
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC optimize("tree-vectorize")
+// The eight-float blocks are passed between inline helpers only.
+#pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 // The row loops are built twice (baseline and AVX2) and chosen at run time.
@@ -24,30 +26,49 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// out[j] = k0 * c[j] + sum over i of k[i] * (c[j - i tap] + c[j + i tap]) in
-// single precision, the terms added in this order for every j, so every
-// vector width gives the same floats. Columns go in blocks of kBlock so the
-// sums stay in registers.
+// The horizontal results live in blocks of kBlock columns; within a block
+// the rows of the ring follow one another, so the vertical pass reads one
+// contiguous stretch per block. Every sum is k0 * c + sum over i of
+// k[i] * (left_i + right_i) in single precision, in this order for every
+// column, so every vector width gives the same floats.
 constexpr size_t kBlock = 64;
 
-TSY_ROW_CLONES void HorizontalRow(const float *pad, float *out, size_t n, const float *k, int radius, size_t tap) {
-    const float *c = pad + size_t(radius) * tap;
-    size_t j0 = 0;
-    for (; j0 + kBlock <= n; j0 += kBlock) {
-        float acc[kBlock];
-        for (size_t j = 0; j < kBlock; ++j) acc[j] = k[0] * c[j0 + j];
-        for (int i = 1; i <= radius; ++i) {
-            const float *a = c + j0 - size_t(i) * tap;
-            const float *b = c + j0 + size_t(i) * tap;
-            const float ki = k[i];
-            for (size_t j = 0; j < kBlock; ++j) acc[j] += ki * (a[j] + b[j]);
-        }
-        for (size_t j = 0; j < kBlock; ++j) out[j0 + j] = acc[j];
+// Eight floats; a block is eight of them, held in registers across the taps.
+typedef float F8 __attribute__((vector_size(32)));
+__attribute__((always_inline)) inline F8 Load8(const float *p) {
+    F8 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// acc[0..63] = k0 * c + sum of k[i] * (a_i + b_i), a_i and b_i from at(i).
+template <typename RowsAt>
+__attribute__((always_inline)) inline void BlockSums(const float *k, int radius, const float *c, RowsAt at, F8 *acc) {
+#pragma GCC unroll 8
+    for (int v = 0; v < 8; ++v) acc[v] = k[0] * Load8(c + 8 * v);
+    for (int i = 1; i <= radius; ++i) {
+        const float *a, *b;
+        at(i, a, b);
+        const float ki = k[i];
+#pragma GCC unroll 8
+        for (int v = 0; v < 8; ++v) acc[v] += ki * (Load8(a + 8 * v) + Load8(b + 8 * v));
     }
-    for (size_t j = j0; j < n; ++j) {
-        float acc = k[0] * c[j];
-        for (int i = 1; i <= radius; ++i) acc += k[i] * (c[j - size_t(i) * tap] + c[j + size_t(i) * tap]);
-        out[j] = acc;
+}
+
+TSY_ROW_CLONES void HorizontalRow(const float *pad, float *ring, size_t n, const float *k, int radius, size_t tap,
+                                  size_t slot, size_t ringRows) {
+    const float *c = pad + size_t(radius) * tap;
+    for (size_t j0 = 0; j0 < n; j0 += kBlock) {
+        // The last block runs over the padding (its extra columns are unused).
+        F8 acc[8];
+        BlockSums(
+            k, radius, c + j0,
+            [&](int i, const float *&a, const float *&b) {
+                a = c + j0 - size_t(i) * tap;
+                b = c + j0 + size_t(i) * tap;
+            },
+            acc);
+        std::memcpy(ring + ((j0 / kBlock) * ringRows + slot) * kBlock, acc, sizeof acc);
     }
 }
 
@@ -56,25 +77,24 @@ inline uint8_t RoundToByte(float v) {
     return uint8_t(int32_t(v > 0.0f ? v : 0.0f));
 }
 
-// The vertical pass over 2 radius + 1 rows, rounded to bytes.
-TSY_ROW_CLONES void VerticalRow(const float *const *rows, uint8_t *out, size_t n, const float *k, int radius) {
-    const float *c = rows[radius];
-    size_t j0 = 0;
-    for (; j0 + kBlock <= n; j0 += kBlock) {
-        float acc[kBlock];
-        for (size_t j = 0; j < kBlock; ++j) acc[j] = k[0] * c[j0 + j];
-        for (int i = 1; i <= radius; ++i) {
-            const float *a = rows[radius - i] + j0;
-            const float *b = rows[radius + i] + j0;
-            const float ki = k[i];
-            for (size_t j = 0; j < kBlock; ++j) acc[j] += ki * (a[j] + b[j]);
-        }
-        for (size_t j = 0; j < kBlock; ++j) out[j0 + j] = RoundToByte(acc[j]);
-    }
-    for (size_t j = j0; j < n; ++j) {
-        float acc = k[0] * c[j];
-        for (int i = 1; i <= radius; ++i) acc += k[i] * (rows[radius - i][j] + rows[radius + i][j]);
-        out[j] = RoundToByte(acc);
+// The vertical pass: slots[0 .. 2 radius] are the ring rows of the window.
+TSY_ROW_CLONES void VerticalRow(const float *ring, const int *slots, size_t ringRows, uint8_t *out, size_t n,
+                                const float *k, int radius) {
+    for (size_t j0 = 0; j0 < n; j0 += kBlock) {
+        const float *block = ring + (j0 / kBlock) * ringRows * kBlock;
+        F8 acc[8];
+        BlockSums(
+            k, radius, block + size_t(slots[radius]) * kBlock,
+            [&](int i, const float *&a, const float *&b) {
+                a = block + size_t(slots[radius - i]) * kBlock;
+                b = block + size_t(slots[radius + i]) * kBlock;
+            },
+            acc);
+        float sums[kBlock];
+        std::memcpy(sums, acc, sizeof sums);
+        uint8_t bytes[kBlock];
+        for (size_t j = 0; j < kBlock; ++j) bytes[j] = RoundToByte(sums[j]);
+        std::memcpy(out + j0, bytes, std::min(kBlock, n - j0));
     }
 }
 
@@ -199,12 +219,14 @@ void GaussianBlurImage(const uint8_t *src, int32_t srcStride, uint8_t *dst, int3
     // (clamped), so every source row is read before any output row at or
     // below it is written: src and dst may be the same image.
     const int ring = 2 * radius + 1;
-    std::vector<float> rows(size_t(ring) * n), pad((size_t(w) + 2 * size_t(radius)) * tap);
+    const size_t blocks = (n + kBlock - 1) / kBlock;
+    std::vector<float> rows(blocks * size_t(ring) * kBlock, 0.0f);
+    // The padded row has room for the last block's run past the columns.
+    std::vector<float> pad((size_t(w) + 2 * size_t(radius)) * tap + kBlock, 0.0f);
     std::vector<uint8_t> outRow(n);
-    std::vector<const float *> window(static_cast<size_t>(ring));
+    std::vector<int> window(static_cast<size_t>(ring));
     int done = -1;  // last source row in the ring
     auto addRow = [&](int r) {
-        float *row = &rows[size_t(r % ring) * n];
         const uint8_t *in = src + RowOffset(r, srcStride);
         WidenRow(in, &pad[size_t(radius) * tap], n);
         for (int x = 1; x <= radius; ++x)
@@ -212,18 +234,17 @@ void GaussianBlurImage(const uint8_t *src, int32_t srcStride, uint8_t *dst, int3
                 pad[size_t(radius - x) * tap + c] = float(in[c]);
                 pad[(size_t(radius) + size_t(w) - 1 + size_t(x)) * tap + c] = float(in[(size_t(w) - 1) * tap + c]);
             }
-        HorizontalRow(pad.data(), row, n, k.data(), radius, tap);
+        HorizontalRow(pad.data(), rows.data(), n, k.data(), radius, tap, size_t(r % ring), size_t(ring));
     };
     for (int y = 0; y < h; ++y) {
         while (done < std::min(y + radius, h - 1)) addRow(++done);
-        for (int i = -radius; i <= radius; ++i)
-            window[size_t(i + radius)] = &rows[size_t(std::clamp(y + i, 0, h - 1) % ring) * n];
+        for (int i = -radius; i <= radius; ++i) window[size_t(i + radius)] = std::clamp(y + i, 0, h - 1) % ring;
         uint8_t *o = dst + RowOffset(y, dstStride);
         if ((mask & all) == all) {
-            VerticalRow(window.data(), o, n, k.data(), radius);
+            VerticalRow(rows.data(), window.data(), size_t(ring), o, n, k.data(), radius);
         } else {
             // Unselected channels keep the source row, still unchanged here.
-            VerticalRow(window.data(), outRow.data(), n, k.data(), radius);
+            VerticalRow(rows.data(), window.data(), size_t(ring), outRow.data(), n, k.data(), radius);
             const uint8_t *in = src + RowOffset(y, srcStride);
             for (size_t j = 0; j < n; ++j) o[j] = ChannelOn(mask, int(j % tap)) ? outRow[j] : in[j];
         }
