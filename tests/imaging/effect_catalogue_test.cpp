@@ -481,6 +481,19 @@ TEST_F(EffectCatalogue, MissingBuffersDoNothing) {
     EXPECT_EQ(Layer(), pic);
 }
 
+TEST_F(EffectCatalogue, ShortageOfTheThreeChannelBuffersSkipsTheEffectQuietly) {
+    const Image pic = MakePicture(Pic::Noise);
+    Setup(pic);
+    g_engine.undo.dirtyRight = 3;
+    SetAllocShortageHook([](size_t) { return true; });
+    EXPECT_EQ(Run("Negative", {}), 1);
+    SetAllocShortageHook(nullptr);
+    EXPECT_EQ(Layer(), pic);
+    EXPECT_STREQ(TSY_GetLastError(), "");
+    EXPECT_EQ(g_engine.undo.dirtyRight, kW - 1);
+    EXPECT_EQ(g_engine.IPLSrcBuffer24, nullptr);
+}
+
 TEST_F(EffectCatalogue, WithoutACurrentLayerNothingChanges) {
     Setup(MakePicture(Pic::Noise));
     g_engine.currentLayer = 200;  // an empty slot
