@@ -84,6 +84,47 @@ TEST(EffectsLibrary, GaussianMatchesTheSampledKernel) {
     for (size_t i = 3; i < in.size(); i += 4) ASSERT_EQ(f2[i], in[i]);
 }
 
+// The vector builds (AVX-512, AVX2, baseline) must give exactly what plain
+// scalar code gives with the same float operations in the same order.
+TEST(EffectsLibrary, GaussianEqualsTheScalarReferenceExactly) {
+    for (const double sigma : {0.28, 1.0, 5.0}) {
+        const int w = 150, h = 13, bpp = 4;  // 600 bytes a row: whole blocks and a part block
+        const std::vector<uint8_t> in = Random(w, h, bpp, 11);
+        std::vector<uint8_t> out(in.size());
+        ASSERT_TRUE(is5_GaussianBlurImage(in.data(), w, h, bpp, w * bpp, out.data(), w * bpp, sigma, 15));
+        const int r = std::max(1, int(std::ceil(3.0 * sigma)));
+        std::vector<double> g(r + 1);
+        double total = 0.0;
+        for (int i = 0; i <= r; ++i) {
+            g[i] = std::exp(-double(i) * double(i) / (2.0 * sigma * sigma));
+            total += i == 0 ? g[0] : 2.0 * g[i];
+        }
+        std::vector<float> k(r + 1);
+        for (int i = 0; i <= r; ++i) k[i] = float(g[i] / total);
+        auto px = [&](int x, int y, int c) {
+            return float(in[(size_t(std::clamp(y, 0, h - 1)) * w + std::clamp(x, 0, w - 1)) * bpp + c]);
+        };
+        std::vector<float> mid(in.size());
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < bpp; ++c) {
+                    float acc = k[0] * px(x, y, c);
+                    for (int i = 1; i <= r; ++i) acc += k[i] * (px(x - i, y, c) + px(x + i, y, c));
+                    mid[(size_t(y) * w + x) * bpp + c] = acc;
+                }
+        auto m = [&](int x, int y, int c) { return mid[(size_t(std::clamp(y, 0, h - 1)) * w + x) * bpp + c]; };
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < bpp; ++c) {
+                    float acc = k[0] * m(x, y, c);
+                    for (int i = 1; i <= r; ++i) acc += k[i] * (m(x, y - i, c) + m(x, y + i, c));
+                    float v = std::min(acc + 0.5f, 255.0f);
+                    const int want = int(v > 0.0f ? v : 0.0f);
+                    ASSERT_EQ(out[(size_t(y) * w + x) * bpp + c], want) << sigma << " " << x << "," << y << "," << c;
+                }
+    }
+}
+
 TEST(EffectsLibrary, BadArgumentsFail) {
     std::vector<uint8_t> a(64), b(64);
     EXPECT_EQ(is5_GaussianBlurImage(nullptr, 4, 4, 4, 16, b.data(), 16, 1.0, 15), 0);
