@@ -428,29 +428,49 @@ int32_t is5_BilateralFilterImage(const uint8_t *src, int32_t width, int32_t heig
                     spaceW[size_t(dy + radius) * side + size_t(dx + radius)] = uint32_t(std::lround(
                         256.0 * std::exp(-double(dx * dx + dy * dy) / (2.0 * spatialSigma * spatialSigma))));
         const int bpp = in.bpp;
-        std::vector<const uint8_t *> rows(static_cast<size_t>(side));
-        std::vector<int> cols(size_t(width) + 2 * size_t(radius));
-        for (int x = -radius; x < width + radius; ++x) cols[size_t(x + radius)] = std::clamp(x, 0, width - 1) * bpp;
-        for (int y = 0; y < height; ++y) {
-            for (int i = 0; i < side; ++i) rows[size_t(i)] = in.row(std::clamp(y + i - radius, 0, height - 1));
+        // A copy with radius repeated edge pixels on every side, so the window
+        // needs no clamping.
+        const int pw = width + 2 * radius, ph = height + 2 * radius;
+        const size_t pstride = size_t(pw) * size_t(bpp);
+        std::vector<uint8_t> padded(pstride * size_t(ph));
+        for (int y = 0; y < ph; ++y) {
+            const uint8_t *r = in.row(std::clamp(y - radius, 0, height - 1));
+            for (int x = 0; x < pw; ++x)
+                std::memcpy(&padded[size_t(y) * pstride + size_t(x) * bpp],
+                            r + size_t(std::clamp(x - radius, 0, width - 1)) * bpp, size_t(bpp));
+        }
+        // Sums fit 32 bits up to radius 31 (63 x 63 weights of at most 4096
+        // times 255); the flat window leaves out the spatial product (its
+        // weight 256 x g >> 8 is g).
+        const bool flat = spatialSigma == 0, narrow = radius <= 31;
+        auto pixel = [&](auto sumType, bool isFlat, int x, int y, int c) {
+            using Sum = decltype(sumType);
+            const int centre = in.at(x, y, c);
+            Sum sw = 0, sv = 0;
+            for (int i = 0; i < side; ++i) {
+                const uint8_t *r = &padded[size_t(y + i) * pstride + size_t(x) * bpp + size_t(c)];
+                const uint32_t *spw = &spaceW[size_t(i) * side];
+                for (int j = 0; j < side; ++j) {
+                    const int v = r[size_t(j) * bpp];
+                    const uint32_t g = rangeW[std::abs(v - centre)];
+                    const uint32_t wgt = isFlat ? g : (spw[j] * g) >> 8;
+                    sw += wgt;
+                    sv += Sum(wgt) * Sum(v);
+                }
+            }
+            return uint8_t((sv + sw / 2) / sw);
+        };
+        for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 for (int c = 0; c < bpp; ++c) {
                     if (!ChannelOn(flags, c)) continue;
-                    const int centre = in.at(x, y, c);
-                    uint64_t sw = 0, sv = 0;
-                    for (int i = 0; i < side; ++i) {
-                        const uint8_t *r = rows[size_t(i)] + c;
-                        const uint32_t *spw = &spaceW[size_t(i) * side];
-                        for (int j = 0; j < side; ++j) {
-                            const int v = r[cols[size_t(x + j)]];
-                            const uint32_t wgt = (spw[j] * rangeW[std::abs(v - centre)]) >> 8;
-                            sw += wgt;
-                            sv += uint64_t(wgt) * uint32_t(v);
-                        }
-                    }
-                    out.px[size_t(y) * out.stride() + size_t(x) * bpp + c] = uint8_t((sv + sw / 2) / sw);
+                    uint8_t v;
+                    if (narrow)
+                        v = flat ? pixel(uint32_t{}, true, x, y, c) : pixel(uint32_t{}, false, x, y, c);
+                    else
+                        v = flat ? pixel(uint64_t{}, true, x, y, c) : pixel(uint64_t{}, false, x, y, c);
+                    out.px[size_t(y) * out.stride() + size_t(x) * bpp + c] = v;
                 }
-        }
         UnpackImage(out, dst, dstStride);
     });
 }
