@@ -3,6 +3,7 @@
 #include "core/engine_state.h"
 #include "core/pixel_formats.h"
 #include "core/pixel_transfer.h"
+#include "engine/merged_load.h"
 
 namespace {
 
@@ -346,7 +347,7 @@ TSY_API uint32_t TSY_GetColorAtTrace(int32_t x, int32_t y) {
 
 TSY_API uint32_t TSY_GetColorAtHistory(int32_t x, int32_t y) {
     uint32_t result = 0;
-    TSY_GUARD("GetColorAtHistory Excpt", result = GetColorAtSource(PixelSource::History, x, y, 0));
+    TSY_GUARD("GetColorAtHistory Excpt", result = GetColorAtHistory(x, y));
     return result;
 }
 

@@ -1,8 +1,9 @@
 // MergeRegion and the merge exports. The general path runs CompositePixel on
 // every pixel; Normal and the per-channel formulas run the row loops of
 // merge_normal_kernel.h, which take the integer early-outs and the blend in
-// one pass; the alpha modes transform their pixels first and blend the
-// Normal-formula ones with the same loops.
+// one pass; the alpha modes run their own vector row loop (transform and
+// blend in one pass), or at the scalar level transform their pixels first and
+// blend the Normal-formula ones with the Normal row loop.
 #include "composite/merge.h"
 
 #include <algorithm>
@@ -10,16 +11,14 @@
 #include <new>
 
 #include "composite/blend_formulas.h"
-#include "composite/blend_mode_names.h"
 #include "composite/composite_pixel.h"
 #include "composite/merge_normal_kernel.h"
 #include "core/alloc.h"
+#include "core/blend_mode_table.h"
 #include "core/engine_state.h"
 #include "core/layers.h"
 
 namespace {
-
-bool g_fastPaths = true;
 
 // The modes with a row loop: the loop takes the early-outs and the blend in
 // one pass over each row.
@@ -37,7 +36,7 @@ void MergeRows(NormalRowFn row, const uint16_t *source, int x, int y, int w, int
     }
 }
 
-// Alpha modes (28 to 49): each chunk of a row is first transformed pixel by
+// Alpha modes (28 to 49) without a vector level: each chunk of a row is first transformed pixel by
 // pixel (mask, pre-opacity and the alpha-mode transform, in that order) into
 // a small buffer; the pixels that end with the Normal formula and a source
 // alpha above 0 are then blended by the row loop of formula 13 (Normal without
@@ -103,7 +102,7 @@ bool OverlapsShifted(const uint16_t *source, int x, int y, int w, int h, int sou
 
 }  // namespace
 
-void SetMergeFastPaths(bool enabled) { g_fastPaths = enabled; }
+void SetMergeFastPaths(bool enabled) { g_engine.speed.mergeFastPaths = enabled ? 1 : 0; }
 
 void MergeRegionReference(const uint16_t *source, int x, int y, int w, int h, int sourceStride, const uint16_t *mask,
                           uint16_t *destination, int dx, int dy, int destStride, int mode, int maskMode, int opacity,
@@ -127,7 +126,7 @@ void MergeRegion(const uint16_t *source, int x, int y, int w, int h, int sourceS
                  int preOpacity, bool keepDestAlpha, bool sameModeMerge) {
     if (source == nullptr || destination == nullptr || w <= 0 || h <= 0) return;
     const bool useMask = mask != nullptr && maskMode == kModeLayerMask;
-    const NormalRowFn row = g_fastPaths ? SelectBlendRow(mode, useMask, keepDestAlpha) : nullptr;
+    const NormalRowFn row = g_engine.speed.mergeFastPaths ? SelectBlendRow(mode, useMask, keepDestAlpha) : nullptr;
     if (row != nullptr && !OverlapsShifted(source, x, y, w, h, sourceStride, destination, dx, dy, destStride) &&
         !(useMask && OverlapsShifted(mask, x, y, w, h, sourceStride, destination, dx, dy, destStride))) {
         const CompositeOptions opt = MakeCompositeOptions(mode, preOpacity, opacity, keepDestAlpha, false, true);
@@ -135,13 +134,25 @@ void MergeRegion(const uint16_t *source, int x, int y, int w, int h, int sourceS
                   opt.opacity, opt.preOpacity);
         return;
     }
-    if (g_fastPaths && mode >= kFirstAlphaModeId && mode <= kLastAlphaModeId &&
+    if (g_engine.speed.mergeFastPaths && IsAlphaMode(mode) &&
         !OverlapsShifted(source, x, y, w, h, sourceStride, destination, dx, dy, destStride) &&
         !(useMask && OverlapsShifted(mask, x, y, w, h, sourceStride, destination, dx, dy, destStride))) {
         const CompositeOptions opt =
             MakeCompositeOptions(mode, preOpacity, opacity, keepDestAlpha, sameModeMerge, true);
-        MergeAlphaModeRows(source, x, y, w, h, sourceStride, useMask ? mask : nullptr, destination, dx, dy, destStride,
-                           opt);
+        const AlphaRowFn alphaRow = SelectAlphaModeRow(mode, sameModeMerge);
+        if (alphaRow == nullptr) {
+            MergeAlphaModeRows(source, x, y, w, h, sourceStride, useMask ? mask : nullptr, destination, dx, dy,
+                               destStride, opt);
+            return;
+        }
+        for (int j = 0; j < h; ++j) {
+            const size_t srcRow =
+                static_cast<size_t>(y + j) * static_cast<size_t>(sourceStride) + 4u * static_cast<size_t>(x);
+            alphaRow(source + srcRow, useMask ? mask + srcRow : nullptr,
+                     destination + static_cast<size_t>(dy + j) * static_cast<size_t>(destStride) +
+                         4u * static_cast<size_t>(dx),
+                     w, opt);
+        }
         return;
     }
     MergeRegionReference(source, x, y, w, h, sourceStride, mask, destination, dx, dy, destStride, mode, maskMode,
@@ -186,7 +197,7 @@ int32_t MergeLayer(int32_t sourceSlot, int32_t destSlot) {
     // The whole canvas, kept inside both buffers.
     const int w = std::min({g_engine.canvasWidth, src->width, dst->width});
     const int h = std::min({g_engine.canvasHeight, src->height, dst->height});
-    const bool sameMode = src->blendMode == dst->blendMode && src->blendMode > 27;
+    const bool sameMode = src->blendMode == dst->blendMode && src->blendMode >= kFirstAlphaMode;
     MergeRegion(src->pixels, 0, 0, w, h, src->stride, MaskFor(sourceSlot, *src), dst->pixels, 0, 0, dst->stride,
                 src->blendMode, kModeLayerMask, src->opacity, 255, false, sameMode);
     return 1;
@@ -194,7 +205,8 @@ int32_t MergeLayer(int32_t sourceSlot, int32_t destSlot) {
 
 int32_t MergeLayerIntoRect(int32_t slot, uint16_t *buffer, int32_t x, int32_t y, int32_t w, int32_t h) {
     const LayerSlot *src = MergeableSlot(slot);
-    if (src == nullptr || buffer == nullptr || w <= 0 || h <= 0) return 0;
+    // A row of more than INT_MAX 16-bit values cannot be addressed.
+    if (src == nullptr || buffer == nullptr || w <= 0 || h <= 0 || w > INT32_MAX / 4) return 0;
     // The part of the rectangle that lies inside the layer; the buffer keeps
     // the rectangle's top-left at its origin.
     const int64_t x0 = std::max<int64_t>(x, 0), y0 = std::max<int64_t>(y, 0);
@@ -254,7 +266,7 @@ int32_t MergeRGBA32Layer(const uint8_t *data, int32_t slot, int32_t mode, int32_
     // The image is canvas-sized; a layer of another size cannot take it.
     if (dst->width != g_engine.canvasWidth || dst->height != g_engine.canvasHeight) return 0;
     const int opacity = static_cast<int>(static_cast<double>(opacityPercent) * 2.56);
-    const bool sameMode = mode == dst->blendMode && mode > 27;
+    const bool sameMode = mode == dst->blendMode && mode >= kFirstAlphaMode;
     const int W = g_engine.canvasWidth, H = g_engine.canvasHeight;
     const size_t count = static_cast<size_t>(W) * static_cast<size_t>(H) * 4u;
     if (count == 0) return 0;

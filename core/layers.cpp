@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "composite/blend_mode_names.h"
 #include "core/alloc.h"
+#include "core/blend_mode_table.h"
 #include "core/engine_state.h"
-#include "undo/undo.h"
 
 LayerSlot *SlotAt(int index) {
     if (index < 0 || index >= kLayerCount) return nullptr;
@@ -46,6 +45,21 @@ int LayerCreate(int index, int width, int height) {
         if (slot->pixels == nullptr) return 0;
     }
     std::memset(slot->pixels, index == kBackgroundSlot ? 0xFF : 0, values * 2);
+    return 1;
+}
+
+int LayerRecreate(int index, int width, int height) {
+    LayerSlot *slot = SlotAt(index);
+    if (slot == nullptr || width < 0 || height < 0) return 0;
+    const size_t values = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    uint16_t *fresh = x_NewShortUndoReduce(values);
+    if (fresh == nullptr) return 0;
+    std::memset(fresh, index == kBackgroundSlot ? 0xFF : 0, values * 2);
+    ReleaseBuffer(slot->pixels);
+    slot->pixels = fresh;
+    slot->width = width;
+    slot->height = height;
+    slot->stride = 4 * width;
     return 1;
 }
 
@@ -89,9 +103,9 @@ int LayerSetOptions(int index, int visible, int alphaLocked, int opacityPercent,
     return slot->blendMode;
 }
 
-void LayerSelect(int index) {
+bool LayerMakeCurrent(int index) {
     LayerSlot *slot = SlotWithPixels(index);
-    if (slot == nullptr) return;
+    if (slot == nullptr) return false;
     if (IsTextureSlot(*slot) && g_engine.textureMap != nullptr) ReleaseBuffer(g_engine.textureMap);
     if (index != g_engine.currentLayer) {
         const LayerSlot *old = SlotAt(g_engine.currentLayer);
@@ -100,7 +114,7 @@ void LayerSelect(int index) {
     }
     g_engine.currentSlot = slot;
     g_engine.currentLayer = index;
-    UndoSaveBackBuffer(index);
+    return true;
 }
 
 // The texture map is t = ((r + g + b) / 3) >> 8 clamped to 4..250, so a
@@ -147,7 +161,7 @@ void LayerSetAlpha(int index, int alpha) {
 
 void LayerNormalizeAlpha(int index) {
     LayerSlot *slot = SlotWithPixels(index);
-    if (slot == nullptr || slot->blendMode > 27) return;
+    if (slot == nullptr || slot->blendMode >= kFirstAlphaMode) return;
     const uint32_t opacity = slot->opacity;
     const size_t n = SlotPixelCount(*slot);
     for (size_t i = 0; i < n; ++i) {
