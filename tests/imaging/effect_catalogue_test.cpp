@@ -424,7 +424,10 @@ TEST_F(EffectCatalogue, OwnFilterRowsCallTheirFilter) {
         if (std::strcmp(rows[i].name, "Line Art Cleaner") == 0 || std::strcmp(rows[i].name, "Mirror") == 0) continue;
         Setup(MakePicture(Pic::SoftNoise));
         Run(rows[i].name, {{3, 250}, {9, 7}, {11, 0x101}, {17, 255}});
-        EXPECT_DOUBLE_EQ(g_engine.filter.filterP3, 0.25) << rows[i].name;
+        // The noise reductions store q3 back as 1 - q3 x 0.5.
+        const char *filter = rows[i].ownFilter ? rows[i].ownFilter : rows[i].name;
+        const bool reduction = std::strncmp(filter, "Noise Reduction", 15) == 0;
+        EXPECT_DOUBLE_EQ(g_engine.filter.filterP3, reduction ? 0.875 : 0.25) << rows[i].name;
         EXPECT_EQ(g_engine.filter.filterP9, 7) << rows[i].name;
         EXPECT_EQ(g_engine.filter.filterP11, 1) << rows[i].name;
         EXPECT_DOUBLE_EQ(g_engine.filter.filterRed, 1.0) << rows[i].name;
