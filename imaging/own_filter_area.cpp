@@ -172,7 +172,9 @@ void LineArtCleaner() {
 void Reflection() {
     const OwnFilterParams &b = Block();
     const int w = W(), h = H();
-    const int e = std::clamp(Trunc((1.0 - b.filterP3) * (h - 1)), 0, h);  // rows that exist
+    // Held to the image: a per-mille value beyond 0 .. 1000 must not send the
+    // line search below the last row.
+    const int e = std::clamp(Trunc((1.0 - b.filterP3) * (h - 1)), 0, h);
     const uint8_t *in = ReadImage();
     int autoLine = 0;
     if (b.filterP11 == 1)
