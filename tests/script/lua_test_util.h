@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/alloc.h"
+#include "core/pixel_transfer.h"
 #include "engine_fixture.h"
 #include "tessary_platform.h"
 
