@@ -16,6 +16,8 @@
 #include "core/speed_types.h"
 #include "brush/blend_buffer_types.h"
 #include "undo/undo_types.h"
+#include "tablet/tablet_types.h"
+#include "host/host_types.h"
 
 constexpr int kMaxCanvasSize = 10000;
 // No brush can be larger than its scale map allows, so a larger maximum
@@ -142,6 +144,10 @@ struct EngineState {
                                      // EngineStateClear, so every test starts from them
 
     // ---- Scripting, interchange, tablet ----------------------------------------------------
+    TabletGroup tablet;              // the tablet context, its packets and the pressure scale
+
+    // ---- Host services -------------------------------------------------------------------------
+    HostGroup host;                  // the system directory text handed out last
 };
 
 // The process-wide record, zero-filled at load.

@@ -549,6 +549,58 @@ TSY_API void TSY_LuaFilterRun(const char *scriptPath, int32_t variant, int32_t s
 
 /* ---- end of Lua filters ---- */
 
+/* ==== Tablet input ========================================================= */
+
+/* The pen tablet module (libwintab32.so.1) is loaded on the first call.
+ * TSY_InitTablet opens a context for the window (0 without a tablet);
+ * TSY_ReadTabletPackets reads up to 256 queued packets, which the per-packet
+ * readers then address by index. Pressure is 1..100; without packets the
+ * pressure reader ramps 10, 35, 60, 85, 100 after TSY_ResetTabletPressure.
+ * Positions are client coordinates of the window as of TSY_SetTabletOrigin. */
+TSY_API int32_t TSY_InitTablet(void *window);
+TSY_API int32_t TSY_CloseTablet(void);
+TSY_API int32_t TSY_SetTabletOrigin(void);
+TSY_API int32_t TSY_ResetTabletPressure(void);
+TSY_API int32_t TSY_ReadTabletPackets(void);
+TSY_API int32_t TSY_ReadTabletPressure(uint32_t index);
+TSY_API int32_t TSY_ReadRawTabletPressure(int32_t index);
+TSY_API int32_t TSY_IsPacketInvert(uint32_t index);
+TSY_API int32_t TSY_PacketStatus(uint32_t index);
+TSY_API int32_t TSY_ReadTabletX(uint32_t index);
+TSY_API int32_t TSY_ReadTabletY(uint32_t index);
+
+/* ---- end of tablet input ---- */
+
+/* ==== Host services ======================================================== */
+
+/* Window colours (0x00BBGGRR) and metrics (pixels) of the system. */
+TSY_API int32_t TSY_GetWindowBackgroundColor(void);
+TSY_API int32_t TSY_GetWindowTextColor(void);
+TSY_API int32_t TSY_GetWindowCaptionSize(void);
+TSY_API int32_t TSY_GetWindowSmallCaptionSize(void);
+TSY_API int32_t TSY_GetWindowFixedFrameSize(void);
+
+/* Memory status in whole MiB: physical memory, paging file (commit limit) and
+ * the process's address space. */
+TSY_API int32_t TSY_GetTotalPhyMemory(void);
+TSY_API int32_t TSY_GetAvailPhyMemory(void);
+TSY_API int32_t TSY_GetTotalPgMemory(void);
+TSY_API int32_t TSY_GetAvailPgMemory(void);
+TSY_API int32_t TSY_GetTotalVirMemory(void);
+TSY_API int32_t TSY_GetAvailVirMemory(void);
+
+/* Gives the host window the normal rectangle (left, top, right - 1, bottom - 1);
+ * 0 when the window cannot be placed. */
+TSY_API int32_t TSY_SetWindowBasePos(int32_t left, int32_t top, int32_t right, int32_t bottom);
+
+/* The system directory; the text stays readable until the next call. */
+TSY_API const char *TSY_GetDirInfo(void);
+
+/* 1 when a compositing manager runs on the display, else 0. */
+TSY_API int32_t TSY_IsCompositionEnabled(void);
+
+/* ---- end of host services ---- */
+
 #ifdef __cplusplus
 }
 #endif
