@@ -3,6 +3,8 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+// After gtest: Xlib defines macros (None, Bool, Status).
+#include <X11/Xlib.h>
 
 #include <climits>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "engine_fixture.h"
 #include "platform/window.h"
 #include "platform/wintab.h"
+#include "xvfb_display.h"
 
 namespace {
 
@@ -287,6 +290,36 @@ TEST_F(TabletTest, OriginWithoutADisplayStaysAtZero) {
     EXPECT_EQ(TSY_SetTabletOrigin(), 0);
     EXPECT_EQ(g_engine.tablet.tabletOrigin[0], 0);
     EXPECT_EQ(g_engine.tablet.tabletOrigin[1], 0);
+}
+
+TEST_F(TabletTest, APenAtTheClientOriginReadsZeroAfterSettingTheOrigin) {
+    const std::string name = XvfbDisplay();
+    if (name.empty()) GTEST_SKIP() << "no Xvfb on this machine";
+    Display *own = XOpenDisplay(name.c_str());
+    ASSERT_NE(own, nullptr);
+    PlatformUseDisplayForTests(name.c_str());
+    // A top-level window with a 2-pixel border: its client area starts at (32, 42).
+    const Window w = XCreateSimpleWindow(own, DefaultRootWindow(own), 30, 40, 200, 100, 2, 0, 0);
+    XMapWindow(own, w);
+    XSync(own, False);
+    void *window = reinterpret_cast<void *>(static_cast<uintptr_t>(w));
+    fake.queue(0, 32, 42, 512);
+    fake.queue(0, 132, 52, 512);
+    ASSERT_EQ(TSY_InitTablet(window), 1);
+    WintabLogContext c{};
+    void *received = nullptr;
+    int32_t enable = 0, queueSize = 0, closes = 0;
+    fake.received(&c, &received, &enable, &queueSize, &closes);
+    EXPECT_EQ(c.lcOutExtX, DisplayWidth(own, DefaultScreen(own)));
+    EXPECT_EQ(c.lcOutExtY, -DisplayHeight(own, DefaultScreen(own)));
+    EXPECT_NE(TSY_SetTabletOrigin(), 0);
+    ASSERT_EQ(TSY_ReadTabletPackets(), 2);
+    EXPECT_EQ(TSY_ReadTabletX(0), 0);
+    EXPECT_EQ(TSY_ReadTabletY(0), 0);
+    EXPECT_EQ(TSY_ReadTabletX(1), 100);
+    EXPECT_EQ(TSY_ReadTabletY(1), 10);
+    XDestroyWindow(own, w);
+    XCloseDisplay(own);
 }
 
 class TabletWithoutModuleTest : public EngineTest {
