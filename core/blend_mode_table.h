@@ -108,24 +108,24 @@ constexpr int32_t kFirstAlphaMode = kModeAlphaNormal;
 constexpr int32_t kLastAlphaMode = kModeLuminanceAlphaInvert;
 
 // A fully transparent destination is left as it is (17, 18, 24, 25, 26).
+// (Index checks rather than BlendModeAt's pointer, so the predicates stay
+// constant expressions in sanitizer builds too.)
 constexpr bool ClearsTransparentDest(int32_t mode) {
-    const BlendModeInfo *m = BlendModeAt(mode);
-    return m != nullptr && m->clearsTransparentDest;
+    return mode >= 0 && mode < kBlendModeCount && kBlendModes[mode].clearsTransparentDest;
 }
 // A fully transparent source pixel draws nothing (every id below the alpha
 // modes, 0..27).
 constexpr bool SkipsTransparentSource(int32_t mode) { return mode < kFirstAlphaMode; }
 // The alpha-mode transform runs first (28..49).
 constexpr bool IsAlphaMode(int32_t mode) {
-    const BlendModeInfo *m = BlendModeAt(mode);
-    return m != nullptr && m->family == BlendFamily::Alpha;
+    return mode >= 0 && mode < kBlendModeCount && kBlendModes[mode].family == BlendFamily::Alpha;
 }
 // The blend formula of `mode` is Normal's: the Normal family and every id
 // without a formula of its own (the alpha modes once transformed, ids
 // outside 0..49).
 constexpr bool UsesNormalFormula(int32_t mode) {
-    const BlendModeInfo *m = BlendModeAt(mode);
-    return m == nullptr || m->family == BlendFamily::Normal || m->family == BlendFamily::Alpha;
+    return mode < 0 || mode >= kBlendModeCount || kBlendModes[mode].family == BlendFamily::Normal ||
+           kBlendModes[mode].family == BlendFamily::Alpha;
 }
 
 // The id of a mode name; an unknown or null name gives 0 ("Normal").
