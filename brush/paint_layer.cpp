@@ -51,10 +51,10 @@ int32_t PaintLayerCreate(int32_t opacityPercent, int32_t preOpacityPercent, cons
     p.alphaLocked = 0;
     // Percentages beyond 0..100 would wrap in the 16-bit fields; they are
     // limited to the full range instead.
-    const int opacity = static_cast<int>(static_cast<double>(opacityPercent) * 2.56);
-    const int pre = static_cast<int>(static_cast<double>(preOpacityPercent) * 2.559);
-    p.opacity = static_cast<uint16_t>(std::clamp(opacity, 0, 256));
-    p.preOpacity = static_cast<uint16_t>(std::clamp(pre, 0, 255));
+    const double opacity = static_cast<double>(opacityPercent) * 2.56;
+    const double pre = static_cast<double>(preOpacityPercent) * 2.559;
+    p.opacity = static_cast<uint16_t>(std::clamp(opacity, 0.0, 256.0));
+    p.preOpacity = static_cast<uint16_t>(std::clamp(pre, 0.0, 255.0));
     p.blendMode = BlendModeFromName(modeName);
     return p.blendMode;
 }

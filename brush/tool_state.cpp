@@ -206,7 +206,7 @@ void SetScaleSize(int s) {
     }
 }
 
-void SetDensity(int d) { g_engine.tool.density = d - 1; }
+void SetDensity(int d) { g_engine.tool.density = d > INT32_MIN ? d - 1 : INT32_MIN; }
 
 void SetAlpha(int a) {
     g_engine.tool.alphaPercent = a;

@@ -43,11 +43,11 @@ enum class BlendFamily : uint8_t {
     X(16, Subtract, "Subtract", Additive, false, 16)                         \
     X(17, Color, "Color", Shift, true, 17)                                   \
     X(18, HardColor, "Hard Color", Shift, true, 18)                          \
-    X(19, Colorize, "Colorize", Hsl, false, -1)                              \
-    X(20, HslHue, "HSL Hue", Hsl, false, -1)                                 \
-    X(21, HslSat, "HSL Sat", Hsl, false, -1)                                 \
-    X(22, HslLum, "HSL Lum", Hsl, false, -1)                                 \
-    X(23, HslColor, "HSL Color", Hsl, false, -1)                             \
+    X(19, Colorize, "Colorize", Hsl, false, 19)                              \
+    X(20, HslHue, "HSL Hue", Hsl, false, 20)                                 \
+    X(21, HslSat, "HSL Sat", Hsl, false, 21)                                 \
+    X(22, HslLum, "HSL Lum", Hsl, false, 22)                                 \
+    X(23, HslColor, "HSL Color", Hsl, false, 23)                             \
     X(24, Texturize, "Texturize", Texture, true, 24)                         \
     X(25, Texturize2, "Texturize2", Texture, true, 25)                       \
     X(26, Texturize3, "Texturize3", Texture, true, 26)                       \

@@ -17,9 +17,12 @@
 
 int ClampCanvasSize(int v) { return (v < 0 || v > kMaxCanvasSize) ? 100 : v; }
 
+int ClampMaxBrushSize(int v) { return v < 0 ? 0 : (v > kMaxBrushSizeLimit ? kMaxBrushSizeLimit : v); }
+
 namespace {
 
 void StoreGeometry(void *hostWindow, int width, int height, int maxBrushSize, int reserved) {
+    maxBrushSize = ClampMaxBrushSize(maxBrushSize);
     g_engine.canvasWidth = width;
     g_engine.viewScale = 1.0f;
     g_engine.canvasStride = 4 * width;
@@ -62,6 +65,11 @@ void CanvasCreate(void *hostWindow, int width, int height, int maxBrushSize, int
     StoreGeometry(hostWindow, width, height, maxBrushSize, reserved);
     for (auto &slot : g_engine.layers) ReleaseBuffer(slot.pixels);
     g_engine.currentSlot = nullptr;
+    // Buffers sized by the previous canvas that the subsystems' set-up would
+    // not replace: the texture map and the paint layer are rebuilt on demand
+    // at the new size (the blend buffers follow the new maximum brush size).
+    ReleaseBuffer(g_engine.textureMap);
+    ReleaseBuffer(g_engine.paintLayer.pixels);
     InitSubsystems(true);
 }
 

@@ -8,3 +8,5 @@ void CanvasDelete();
 
 // A requested canvas width or height outside 0..10000 becomes 100.
 int ClampCanvasSize(int v);
+// A requested maximum brush size is limited to 0..1000, the sizes a brush can have.
+int ClampMaxBrushSize(int v);

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "brush/brush_lifecycle.h"
+#include "core/alloc.h"
 #include "core/engine_state.h"
 #include "core/random.h"
-#include "imaging/processing_buffers.h"
 #include "platform/window.h"
 #include "undo/undo_api.h"
 
@@ -58,7 +58,7 @@ void EngineStateResetForTests() {
     // since the record is about to forget them.
     RandomTablesRelease();
     // So do the two Tool working buffers, which outlive every canvas.
-    ToolFreeSrcBuffer32();
-    ToolFreeDstBuffer32();
+    ReleaseBuffer(g_engine.ToolSrcBuffer32);
+    ReleaseBuffer(g_engine.ToolDstBuffer32);
     EngineStateClear();
 }

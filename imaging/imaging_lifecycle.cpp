@@ -3,8 +3,9 @@
 #include "core/alloc.h"
 #include "core/engine_state.h"
 
-// The four IPL working buffers; the two Tool buffers survive canvas changes
-// (their next allocation call resizes them).
+// The four IPL working buffers follow the canvas; the two Tool buffers survive
+// canvas changes (their next allocation call resizes them) and are released
+// only when the record is cleared.
 void ImagingRelease() {
     ReleaseBuffer(g_engine.IPLSrcBuffer32);
     ReleaseBuffer(g_engine.IPLDstBuffer32);

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "lua_commands.h"
 #include "paint_script.h"
+#include "picture_files.h"
 #include "png_io.h"
 #include "presets.h"
 #include "replay.h"
@@ -42,7 +44,9 @@ const char kUsage[] =
     "\n"
     "OPTIONS\n"
     "    -o, --output OUT.png\n"
-    "        The picture to write (required).\n"
+    "        The picture to write (required). The extension picks the format:\n"
+    "        .png, .tif, .tga (with transparency), .jpg, .bmp, .gif, .pcx, .psd,\n"
+    "        .emf, .wmf.\n"
     "    --size WxH\n"
     "        Canvas size, 1 to 10000 each way. Default: the background image's\n"
     "        size, otherwise 800x600.\n"
@@ -151,6 +155,8 @@ int Replay(int argc, const char *const *argv, FILE *err) {
     }
     if (script.empty()) return UsageError(err, "replay needs a script file");
     if (output.empty()) return UsageError(err, "replay needs an output file (-o OUT.png)");
+    if (!CanWritePictureFile(output))
+        return UsageError(err, "cannot tell the picture format from '" + output + "'; end it in .png, .jpg, .tif, ...");
 
     PresetTable presets;
     std::string why;
@@ -196,7 +202,7 @@ int Replay(int argc, const char *const *argv, FILE *err) {
                 stats.commands, stats.strokes, stats.dabs, stats.seconds,
                 stats.seconds > 0 ? stats.dabs / stats.seconds : 0.0, static_cast<unsigned long long>(hash));
     }
-    if (!WritePng(output, picture, why)) {
+    if (!WritePictureFile(output, picture, 72, why)) {
         fprintf(err, "tessary: %s: %s\n", output.c_str(), why.c_str());
         return kExitFailure;
     }
@@ -210,6 +216,8 @@ int RunCli(int argc, const char *const *argv, FILE *out, FILE *err) {
     const std::string cmd = argv[1];
     if (cmd == "--help" || cmd == "-h" || cmd == "help") {
         fputs(kUsage, out);
+        fputs("\nLUA COMMANDS\n", out);
+        fputs(kLuaCommandsUsage, out);
         return kExitOk;
     }
     if (cmd == "--version") {
@@ -217,6 +225,8 @@ int RunCli(int argc, const char *const *argv, FILE *out, FILE *err) {
         return kExitOk;
     }
     if (cmd == "replay") return Replay(argc, argv, err);
+    if (cmd == "filter") return FilterCommand(argc, argv, err);
+    if (cmd == "paint") return PaintCommand(argc, argv, err);
     return UsageError(err, "unknown command '" + cmd + "'");
 }
 

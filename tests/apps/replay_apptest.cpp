@@ -257,7 +257,7 @@ TEST(CommandLine, HelpUsageAndExitStatuses) {
     } cases[] = {
         {"help", {"--help"}, kExitOk, "SYNOPSIS"},
         {"no command", {}, kExitUsage, "no command"},
-        {"unknown command", {"paint"}, kExitUsage, "unknown command 'paint'"},
+        {"unknown command", {"smudge"}, kExitUsage, "unknown command 'smudge'"},
         {"no script", {"replay", "-o", "x.png"}, kExitUsage, "needs a script"},
         {"no output", {"replay", "a.srp"}, kExitUsage, "-o OUT.png"},
         {"bad size", {"replay", "a.srp", "--size", "12", "-o", "x.png"}, kExitUsage, "WxH"},

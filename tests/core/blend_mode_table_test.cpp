@@ -49,7 +49,7 @@ TEST(BlendModeTable, ModesSharingARowLoopShareAFormula) {
     EXPECT_EQ(kBlendModes[kModeExclusion].rowLoop, kModeNegation);
     EXPECT_EQ(kBlendModes[kModeGlow].rowLoop, kModeReflect);
     EXPECT_EQ(kBlendModes[kModeUnnamed27].rowLoop, kModeReflect);
-    for (int id = kModeColorize; id <= kModeHslColor; ++id) EXPECT_EQ(kBlendModes[id].rowLoop, -1);
+    for (int id = kModeColorize; id <= kModeHslColor; ++id) EXPECT_EQ(kBlendModes[id].rowLoop, id);
     for (int id = kFirstAlphaMode; id <= kLastAlphaMode; ++id) EXPECT_EQ(kBlendModes[id].rowLoop, -1);
 }
 

@@ -89,6 +89,89 @@ TEST_F(CanvasTest, CreatingTwiceReleasesTheOldBuffers) {
     for (int i = 0; i < 60 * 30; ++i) ASSERT_EQ(g_engine.mask[i], 65535);
 }
 
+// Creating a canvas over another: every buffer sized by the canvas or the
+// maximum brush must fit the new canvas (AddressSanitizer catches the rest).
+struct RecreateCase {
+    const char *name;
+    int w1, h1, s1;
+    int w2, h2, s2;
+    bool texture;  // a texture layer (and its map) on the first canvas
+};
+std::string RecreateName(const ::testing::TestParamInfo<RecreateCase> &info) { return info.param.name; }
+
+class CanvasRecreateTest : public EngineTest, public ::testing::WithParamInterface<RecreateCase> {};
+
+TEST_P(CanvasRecreateTest, BuffersFitTheNewCanvas) {
+    const RecreateCase c = GetParam();
+    TSY_CreateImage(nullptr, c.w1, c.h1, c.s1, 0);
+    TSY_CreateLayer(1, c.w1, c.h1);
+    TSY_CreateLayer(3, c.w1, c.h1);
+    if (c.texture) {
+        TSY_SetLayerOptions(3, 1, 0, 100, "Texturize3");
+        TSY_CreateTexture(3);
+        ASSERT_NE(g_engine.textureMap, nullptr);
+    }
+    TSY_SetLayer(1);
+    TSY_CreatePaintLayer(100, 100, "Normal");
+    TSY_SetBlendBufferCount(1);
+
+    TSY_CreateImage(nullptr, c.w2, c.h2, c.s2, 0);
+    EXPECT_EQ(g_engine.textureMap, nullptr);
+    EXPECT_EQ(g_engine.paintLayer.pixels, nullptr);
+    ASSERT_EQ(g_engine.blendBufferCount, 1);
+    EXPECT_EQ(g_engine.blendBuffers[0].width, c.s2);
+    EXPECT_EQ(g_engine.blendBuffers[0].stride, 4 * c.s2);
+    for (int slot = 1; slot <= 3; ++slot) TSY_CreateLayer(slot, c.w2, c.h2);
+    if (c.texture) {
+        TSY_SetLayerOptions(3, 1, 0, 100, "Texturize3");
+        TSY_CreateTexture(1);
+    }
+    TSY_SetLayer(2);
+    TSY_SetSize(c.s2);
+    TSY_SetBlendStrength(128);
+    const int cx = c.w2 / 2, cy = c.h2 / 2;
+    TSY_CopyBlendBufferSurface(cx, cy, 128, 0);
+    TSY_MixBlendBufferSurface(cx, cy, 100);
+    TSY_DoColorBlendBuffer(cx, cy, 10, 20, 30, 0, 50);
+    TSY_FilterBlendBuffer(290, 0);
+    TSY_DrawDabGrit(cx, cy, 0xFF00, 0x8000, 0);
+    TSY_ClearBlendBuffer();
+    TSY_FillBlendBuffer(0, 0, 1, 2);
+    TSY_SetBlendStrength(0);
+    TSY_CreatePaintLayer(100, 100, "Normal");
+    EXPECT_EQ(g_engine.paintLayer.width, c.w2);
+    EXPECT_EQ(g_engine.paintLayer.height, c.h2);
+    TSY_DrawDabGrit(cx, cy, 0xFF00, 0x8000, 0);
+    TSY_MergePaintLayer(2);
+    TSY_SaveUndoBuffer(1, 1);
+    EXPECT_STREQ(TSY_GetLastError(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CanvasRecreateTest, ::testing::Values(
+    RecreateCase{"LargerBrush", 100, 100, 16, 100, 100, 64, false},
+    RecreateCase{"SmallerBrush", 100, 100, 64, 100, 100, 16, false},
+    RecreateCase{"LargerCanvas", 64, 64, 32, 200, 200, 32, false},
+    RecreateCase{"SmallerCanvas", 200, 200, 32, 64, 64, 32, false},
+    RecreateCase{"LargerCanvasWithTexture", 64, 64, 32, 200, 200, 32, true},
+    RecreateCase{"SmallerCanvasWithTexture", 200, 150, 32, 64, 90, 32, true},
+    RecreateCase{"BothLargerWithTexture", 40, 40, 8, 120, 90, 80, true},
+    RecreateCase{"SameSizeWithTexture", 80, 80, 32, 80, 80, 32, true}
+    ), RecreateName);
+
+TEST_F(CanvasTest, MaximumBrushSizeIsLimitedToUsableSizes) {
+    const struct {
+        int requested, stored;
+    } cases[] = {{-5, 0}, {0, 0}, {1000, 1000}, {1001, 1000}, {10000, 1000}, {INT32_MAX, 1000}, {INT32_MIN, 0}};
+    for (const auto &c : cases) {
+        TSY_CreateImage(nullptr, 64, 64, c.requested, 0);
+        EXPECT_EQ(g_engine.maxBrushSize, c.stored) << c.requested;
+        EXPECT_EQ(g_engine.maxBrushStride, 4 * c.stored) << c.requested;
+        TSY_NewSize(nullptr, 32, 32, c.requested, 0);
+        EXPECT_EQ(g_engine.maxBrushSize, c.stored) << c.requested;
+    }
+    EXPECT_STREQ(TSY_GetLastError(), "");
+}
+
 TEST_F(CanvasTest, NewSizeRebuildsBuffersButKeepsLayersAndTraceSlot) {
     NewCanvas(10, 10);
     TSY_CreateLayer(2, 10, 10);
