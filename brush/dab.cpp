@@ -111,10 +111,10 @@ void DabRow(const DabContext &c, int y) {
             index = shapeRow + bx;
         }
 
-        // 1. Grain
+        // Grain
         if (c.grit != nullptr && c.grit[index] > c.density) continue;
 
-        // 2. Coverage
+        // Coverage
         uint32_t w = c.shape[index];
         if (c.alphaScaled) w = (w * c.alphaFactor) >> 7;
         if (tex != nullptr) {
@@ -133,7 +133,7 @@ void DabRow(const DabContext &c, int y) {
         if (w == 0) continue;
         if (c.solid) w = 65535u;
 
-        // 3. Paint colour
+        // Paint colour
         uint32_t s[3], a;
         uint16_t *bp = nullptr;
         if constexpr (!kPickup) {
@@ -184,7 +184,7 @@ void DabRow(const DabContext &c, int y) {
             }
         }
 
-        // 4. Compositing
+        // Compositing
         uint32_t d[3] = {t[0], t[1], t[2]};
         const uint32_t da = t[3];
         uint32_t n[3];
@@ -290,7 +290,7 @@ void DabRow(const DabContext &c, int y) {
             }
         }
 
-        // 5. Pick-up remix from the target as it was (pre-tinted on the mix path).
+        // Pick-up remix from the target as it was (pre-tinted on the mix path).
         if (kPickup && c.remix) {
             const uint32_t bs = c.bs;
             const uint32_t ibs = 256u - bs;
@@ -313,7 +313,7 @@ void DabRow(const DabContext &c, int y) {
             }
         }
 
-        // 6. Write-back
+        // Write-back
         if (c.erase) {
             if (!c.blobLocked) {
                 t[3] = static_cast<uint16_t>(na);
@@ -619,25 +619,25 @@ void SetDabParallel(int on) { g_engine.speed.dabParallel = on != 0 ? 1 : 0; }
 
 void DrawDab(int x, int y, int r, int g, int b) {
     ToolState &tool = g_engine.tool;
-    // 1. The dab colour becomes the brush colour for everyone.
+    // The dab colour becomes the brush colour for everyone.
     tool.toolColor[0] = static_cast<uint16_t>(r & 0xFF00);
     tool.toolColor[1] = static_cast<uint16_t>(g & 0xFF00);
     tool.toolColor[2] = static_cast<uint16_t>(b & 0xFF00);
     tool.toolColor[3] = 65535;
-    // 2.
+    // Mask making paints into the selection mask instead.
     if (tool.maskMakerMode) {
         DrawDabMask(x, y);
         return;
     }
-    // 3.
+    // The dab rectangle, then where the dab paints: straight into the layer
+    // (blending, erasing, or no paint layer) or into the paint layer.
     const DabRect rect = MakeDabRect(x, y);
-    // 4.
     const bool blendOn = tool.blendStrength != 0 && !tool.blendTempDisabled;
     const bool hasPaintLayer = g_engine.paintLayer.pixels != nullptr;
     DabContext c{};
     c.direct = blendOn || tool.eraseMode || !hasPaintLayer;
     c.erase = tool.eraseMode != 0;
-    // 5. Dab colour with per-dab variation.
+    // Dab colour with per-dab variation.
     int32_t R = tool.toolColor[0], G = tool.toolColor[1], B = tool.toolColor[2], A = 65535;
     if (tool.colorVary > 0) {
         const int64_t o = (static_cast<int64_t>(tool.colorVary / 2) - EngineRand() % tool.colorVary) * 256;
@@ -647,9 +647,8 @@ void DrawDab(int x, int y, int r, int g, int b) {
         A = static_cast<int32_t>(Clamp16(A + o));
     }
     if (c.erase) R = G = B = 65535, A = 0;
-    // 6.
+    // The next grain table, then the dirty rectangle and paint-layer extents.
     ChangeGrainTable();
-    // 8. Dirty rectangle and paint-layer extents.
     if (!rect.outside) {
         ExtendDirtyRect(rect.x0c, rect.y0c, rect.x1c, rect.y1c);
         if (hasPaintLayer) ExtendPaintExtents(rect);
@@ -660,7 +659,7 @@ void DrawDab(int x, int y, int r, int g, int b) {
     if (target != nullptr && target->pixels != nullptr && BrushUsable()) {
         FillCommon(c, rect);
         c.R = R, c.G = G, c.B = B, c.A = A;
-        // 7. Premultiplied primary colour.
+        // Premultiplied primary colour.
         c.pR = c.p * R, c.pG = c.p * G, c.pB = c.p * B, c.pA = c.p * A;
         c.x1c = std::min(c.x1c, target->width);
         c.y1c = std::min(c.y1c, target->height);
@@ -684,10 +683,10 @@ void DrawDab(int x, int y, int r, int g, int b) {
         c.mixAmount = static_cast<uint32_t>(std::clamp(tool.mixAmount, 0, 256));
         c.mixAmountComplement = static_cast<uint32_t>(std::clamp(tool.mixAmountComplement, 0, 256));
         c.mix = MixParams{tool.colorBanks, tool.toolColor, tool.posterizeShift};
-        // 9.
+        // The rows, on the calling thread or spread over the workers.
         if (c.x0c < c.x1c && c.y0c < c.y1c) RunRows(c);
     }
-    // 10.
+    // The one-dab switches end with the dab.
     tool.blendTempDisabled = 0;
     tool.maskMakerMode = 0;
     tool.eraseMode = 0;
@@ -695,7 +694,7 @@ void DrawDab(int x, int y, int r, int g, int b) {
 
 void DrawDabMask(int x, int y) {
     ToolState &tool = g_engine.tool;
-    // 1. Target mask value from the brush colour by the grey rule.
+    // Target mask value from the brush colour by the grey rule.
     const uint32_t g = (static_cast<uint32_t>(tool.toolColor[0]) + tool.toolColor[1] + tool.toolColor[2]) / 3;
     int64_t m = g < 256u ? 65535 : (g > 65280u ? 0 : 65280 - static_cast<int64_t>(g));
     if (tool.colorVary > 0) {
@@ -703,11 +702,11 @@ void DrawDabMask(int x, int y) {
         if (m < 0 || m > 65535) m = 65535;
     }
     if (tool.eraseMode) m = 65535;
-    // 2.
+    // The next grain table and the primary strength times the target value.
     ChangeGrainTable();
     const int32_t p = std::clamp(tool.blendPrimaryColorStrength, 0, 256);
     const int64_t pm = p * m;
-    // 3.
+    // The dab rectangle marks the dirty rectangle.
     const DabRect rect = MakeDabRect(x, y);
     if (!rect.outside) ExtendDirtyRect(rect.x0c, rect.y0c, rect.x1c, rect.y1c);
 
@@ -785,6 +784,6 @@ void DrawDabMask(int x, int y) {
             }
         }
     }
-    // 5. Only the one-shot blend switch is cleared: mask making continues.
+    // Only the one-shot blend switch is cleared: mask making continues.
     tool.blendTempDisabled = 0;
 }
