@@ -70,66 +70,22 @@ struct TableCursor {
 
 template <DabPath kPath, bool kPickup, bool kRotate, bool kVary>
 void DabRow(const DabContext &c, int y) {
-    const int yi = y - c.y0c + c.skipY;
-    const int by = c.scaleMap[yi];
     TableCursor colorCur{c.colorTable, c.colorTableLen, 0};
     TableCursor lumCur{c.lumTable, c.lumTableLen, 0};
     if (c.P > 0) colorCur.pos = EngineRand() % c.S;
     if (c.Lv > 0) lumCur.pos = EngineRand() % c.S;
-    if (static_cast<unsigned>(by) >= static_cast<unsigned>(c.brushSize)) return;
+    DabRowGeometry row;
+    if (!DabRowStart(c, y, row)) return;
 
     uint16_t *t = c.target + c.targetStride * static_cast<size_t>(y) + 4 * static_cast<size_t>(c.x0c);
-    const size_t rowOff = static_cast<size_t>(y) * static_cast<size_t>(c.W) + static_cast<size_t>(c.x0c);
-    const uint8_t *tex = c.texture != nullptr ? c.texture + rowOff : nullptr;
-    const uint16_t *mrow = c.mask != nullptr ? c.mask + rowOff : nullptr;
-    const int32_t *colMap = c.scaleMap - c.x0c;
-    const int vRot = by - c.half;
-    const float vSin = static_cast<float>(vRot) * c.rotSin;
-    const float vCos = static_cast<float>(vRot) * c.rotCos;
-    const size_t shapeRow = static_cast<size_t>(by) * c.S;
-
     for (int x = c.x0c; x < c.x1c; ++x, t += 4) {
-        int bx = c.mapSkipX + colMap[x];
-        size_t index;
-        int pbx = bx, pby = by;  // blend-buffer position
-        if constexpr (kRotate) {
-            const int u = bx - c.half;
-            const int rx = static_cast<int>(static_cast<float>(u) * c.rotCos - vSin) + c.half;
-            const int ry = static_cast<int>(static_cast<float>(u) * c.rotSin + vCos) + c.half;
-            if (static_cast<unsigned>(rx) < static_cast<unsigned>(c.brushSize) &&
-                static_cast<unsigned>(ry) < static_cast<unsigned>(c.brushSize)) {
-                pbx = rx;
-                pby = ry;
-                index = static_cast<size_t>(ry) * c.S + rx;
-            } else {
-                if (static_cast<unsigned>(bx) >= static_cast<unsigned>(c.brushSize)) continue;
-                index = shapeRow + bx;
-            }
-        } else {
-            // A downscaled dab can map its last column one past the brush.
-            if (static_cast<unsigned>(bx) >= static_cast<unsigned>(c.brushSize)) continue;
-            index = shapeRow + bx;
-        }
+        int pbx, pby;  // the brush point, also the blend-buffer position
+        if (!DabBrushPoint<kRotate>(c, row, x, pbx, pby)) continue;
+        const size_t index = static_cast<size_t>(pby) * c.S + pbx;
 
-        // Grain
-        if (c.grit != nullptr && c.grit[index] > c.density) continue;
-
-        // Coverage
-        uint32_t w = c.shape[index];
-        if (c.alphaScaled) w = (w * c.alphaFactor) >> 7;
-        if (tex != nullptr) {
-            const uint32_t tv = tex[x - c.x0c];
-            if (tv < 255u) w = (tv * w) >> 8;
-        }
-        uint32_t ceiling = 65535u;
-        if (mrow != nullptr) {
-            const uint32_t M = mrow[x - c.x0c];
-            if (c.direct) {
-                if (M < 65535u) w = (M * w) >> 16;
-            } else {
-                ceiling = M;
-            }
-        }
+        // Grain and coverage
+        uint32_t ceiling;
+        uint32_t w = DabMaskCoverage(c, row.mrow, x - c.x0c, DabShapeCoverage(c, index, row.tex, x - c.x0c), ceiling);
         if (w == 0) continue;
         if (c.solid) w = 65535u;
 
@@ -361,47 +317,16 @@ RowFn PickRow(DabContext &c) {
 // that draw from the generator under mix codes 253 and 254. Follows the row
 // kernel's tests up to that step (brush bounds, rotation, grain, coverage).
 int CountCompositedPixels(const DabContext &c, int y) {
-    const int by = c.scaleMap[y - c.y0c + c.skipY];
-    if (static_cast<unsigned>(by) >= static_cast<unsigned>(c.brushSize)) return 0;
-    const size_t rowOff = static_cast<size_t>(y) * static_cast<size_t>(c.W) + static_cast<size_t>(c.x0c);
-    const uint8_t *tex = c.texture != nullptr ? c.texture + rowOff : nullptr;
-    const uint16_t *mrow = c.mask != nullptr ? c.mask + rowOff : nullptr;
-    const int32_t *colMap = c.scaleMap - c.x0c;
-    const int vRot = by - c.half;
-    const float vSin = static_cast<float>(vRot) * c.rotSin;
-    const float vCos = static_cast<float>(vRot) * c.rotCos;
-    const size_t shapeRow = static_cast<size_t>(by) * c.S;
+    DabRowGeometry row;
+    if (!DabRowStart(c, y, row)) return 0;
     int count = 0;
     for (int x = c.x0c; x < c.x1c; ++x) {
-        const int bx = c.mapSkipX + colMap[x];
-        size_t index;
-        if (c.rotate) {
-            const int u = bx - c.half;
-            const int rx = static_cast<int>(static_cast<float>(u) * c.rotCos - vSin) + c.half;
-            const int ry = static_cast<int>(static_cast<float>(u) * c.rotSin + vCos) + c.half;
-            if (static_cast<unsigned>(rx) < static_cast<unsigned>(c.brushSize) &&
-                static_cast<unsigned>(ry) < static_cast<unsigned>(c.brushSize)) {
-                index = static_cast<size_t>(ry) * c.S + rx;
-            } else {
-                if (static_cast<unsigned>(bx) >= static_cast<unsigned>(c.brushSize)) continue;
-                index = shapeRow + bx;
-            }
-        } else {
-            if (static_cast<unsigned>(bx) >= static_cast<unsigned>(c.brushSize)) continue;
-            index = shapeRow + bx;
-        }
-        if (c.grit != nullptr && c.grit[index] > c.density) continue;
-        uint32_t w = c.shape[index];
-        if (c.alphaScaled) w = (w * c.alphaFactor) >> 7;
-        if (tex != nullptr) {
-            const uint32_t tv = tex[x - c.x0c];
-            if (tv < 255u) w = (tv * w) >> 8;
-        }
-        if (mrow != nullptr && c.direct) {
-            const uint32_t M = mrow[x - c.x0c];
-            if (M < 65535u) w = (M * w) >> 16;
-        }
-        if (w != 0) ++count;
+        int pbx, pby;
+        const bool inside = c.rotate ? DabBrushPoint<true>(c, row, x, pbx, pby) : DabBrushPoint<false>(c, row, x, pbx, pby);
+        if (!inside) continue;
+        const size_t index = static_cast<size_t>(pby) * c.S + pbx;
+        uint32_t ceiling;
+        if (DabMaskCoverage(c, row.mrow, x - c.x0c, DabShapeCoverage(c, index, row.tex, x - c.x0c), ceiling) != 0) ++count;
     }
     return count;
 }
@@ -719,40 +644,21 @@ void DrawDabMask(int x, int y) {
         const bool remix = pickup && tool.blendRemix != 0;
         const int64_t pc = tool.blendPrimaryColorComplement;
         const uint32_t bsc = static_cast<uint32_t>(std::clamp(tool.blendStrengthComplement, 0, 256));
-        const int32_t *colMap = c.scaleMap - c.x0c;
         for (int yy = c.y0c; yy < c.y1c; ++yy) {
             TableCursor colorCur{c.colorTable, c.colorTableLen, 0};
             TableCursor lumCur{c.lumTable, c.lumTableLen, 0};
             if (c.P > 0) colorCur.pos = EngineRand() % c.S;
             if (c.Lv > 0) lumCur.pos = EngineRand() % c.S;
-            const int by = c.scaleMap[yy - c.y0c + c.skipY];
-            if (static_cast<unsigned>(by) >= static_cast<unsigned>(c.brushSize)) continue;
-            const int vRot = by - c.half;
-            const float vSin = static_cast<float>(vRot) * c.rotSin;
-            const float vCos = static_cast<float>(vRot) * c.rotCos;
+            DabRowGeometry row;
+            if (!DabRowStart(c, yy, row)) continue;
             uint16_t *mrow = g_engine.mask + static_cast<size_t>(yy) * c.W;
-            const uint8_t *tex = c.texture != nullptr ? c.texture + static_cast<size_t>(yy) * c.W : nullptr;
             for (int xx = c.x0c; xx < c.x1c; ++xx) {
-                const int bx = c.mapSkipX + colMap[xx];
-                int pbx = bx, pby = by;
-                bool inside = static_cast<unsigned>(bx) < static_cast<unsigned>(c.brushSize);
-                if (c.rotate) {
-                    const int u = bx - c.half;
-                    const int rx = static_cast<int>(static_cast<float>(u) * c.rotCos - vSin) + c.half;
-                    const int ry = static_cast<int>(static_cast<float>(u) * c.rotSin + vCos) + c.half;
-                    if (static_cast<unsigned>(rx) < static_cast<unsigned>(c.brushSize) &&
-                        static_cast<unsigned>(ry) < static_cast<unsigned>(c.brushSize)) {
-                        pbx = rx;
-                        pby = ry;
-                        inside = true;
-                    }
-                }
+                int pbx, pby;
+                const bool inside =
+                    c.rotate ? DabBrushPoint<true>(c, row, xx, pbx, pby) : DabBrushPoint<false>(c, row, xx, pbx, pby);
                 if (!inside) continue;
                 const size_t index = static_cast<size_t>(pby) * c.S + pbx;
-                if (c.grit != nullptr && c.grit[index] > c.density) continue;
-                uint32_t w = c.shape[index];
-                if (c.alphaScaled) w = (w * c.alphaFactor) >> 7;
-                if (tex != nullptr && tex[xx] < 255u) w = (tex[xx] * w) >> 8;
+                uint32_t w = DabShapeCoverage(c, index, row.tex, xx - c.x0c);
                 if ((w & 0xFFFFu) == 0) continue;
                 if (c.solid) w = 65535u;
 
