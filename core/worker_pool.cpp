@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/engine_state.h"
+
 namespace {
 
 constexpr int kMaxWorkers = 63;
@@ -85,13 +87,9 @@ void WorkerLoop() {
 
 int WorkerTeamSize() { return std::max(1, omp_get_max_threads()); }
 
-namespace {
-int64_t g_workFloor = kMinParallelWork;
-}
+int TeamForWork(int64_t work) { return work >= g_engine.speed.parallelWorkFloor ? WorkerTeamSize() : 1; }
 
-int TeamForWork(int64_t work) { return work >= g_workFloor ? WorkerTeamSize() : 1; }
-
-void SetParallelWorkFloor(int64_t floor) { g_workFloor = floor < 0 ? kMinParallelWork : floor; }
+void SetParallelWorkFloor(int64_t floor) { g_engine.speed.parallelWorkFloor = floor < 0 ? kMinParallelWork : floor; }
 
 void RunOnWorkers(int units, int team, WorkerBody body, void *ctx) {
     if (units <= 0) return;
