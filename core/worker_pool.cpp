@@ -139,7 +139,8 @@ void RunOnWorkers(int units, int team, WorkerBody body, void *ctx) {
     // not pay for waking them.
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     const double own = std::chrono::duration<double>(ownDone - start).count();
-    const double alone = ranHere > 0 ? own * units / ranHere : elapsed;
+    if (ranHere == 0) return;  // the helpers did it all: nothing to compare with
+    const double alone = own * units / ranHere;
     if (!backOff) return;
     if (elapsed > 0.9 * alone) {
         g_backOff.penalty = g_backOff.penalty == 0 ? 4 : std::min(256, 2 * g_backOff.penalty);
