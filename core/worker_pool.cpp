@@ -93,10 +93,19 @@ int TeamForWork(int64_t work) { return work >= g_workFloor ? WorkerTeamSize() : 
 
 void SetParallelWorkFloor(int64_t floor) { g_workFloor = floor < 0 ? kMinParallelWork : floor; }
 
+namespace {
+bool g_backOffOn = true;
+}
+
+void SetWorkerBackOff(bool on) {
+    g_backOffOn = on;
+    g_backOff = BackOff{};
+}
+
 void RunOnWorkers(int units, int team, WorkerBody body, void *ctx) {
     if (units <= 0) return;
     team = std::min(team, kMaxWorkers + 1);
-    const bool backOff = g_workFloor == kMinParallelWork;  // off while tests lower the floor
+    const bool backOff = g_backOffOn && g_workFloor == kMinParallelWork;  // off while tests lower the floor
     if (team > 1 && backOff && g_backOff.skip > 0) {
         --g_backOff.skip;
         team = 1;
