@@ -4,7 +4,7 @@
 
 #include "core/engine_state.h"
 #include "core/pixel_formats.h"
-#include "engine/pixel_transfer.h"
+#include "core/pixel_transfer.h"
 #include "imaging/library/global_memory.h"
 #include "io/image_files.h"
 
