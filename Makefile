@@ -1,5 +1,7 @@
 # Entry points. `make demo` runs the main job, `make check` builds and runs
-# every test; both install what is missing and configure first.
+# every test (the libFuzzer runs included); both install what is missing and
+# configure first. `make test` is the quick tier: build, then every test but
+# the fuzz-labelled ones (the clang fuzzer build and its timed runs).
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
@@ -26,9 +28,9 @@ demo: build
 check: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
-# Quick re-run of the tests without the set-up steps.
+# Quick re-run of the tests without the set-up steps and without the fuzzers.
 test:
-	cmake --build $(BUILD) -j$(JOBS) && cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+	cmake --build $(BUILD) -j$(JOBS) && cd $(BUILD) && ctest --output-on-failure -j$(JOBS) -LE fuzz
 
 bench: build
 	./$(BUILD)/bench/tessary_bench

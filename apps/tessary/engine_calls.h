@@ -1,12 +1,6 @@
 // Every call this host makes into the engine goes through this file, so the
 // rest of the program never names an engine function. Each wrapper is a
 // direct call of the exported function of the same name.
-//
-// While an engine family is still missing from the library the host builds
-// against, the CMake script notices it in tessary.h and sets the matching
-// TSY_HOST_HAS_<function> switch to 0; the wrapper then falls back to a local
-// stand-in (or does nothing) and reports the missing function once through
-// MissingEngineCalls().
 #pragma once
 
 #include <cstdint>
@@ -75,8 +69,5 @@ void CreateMaskFromAlpha();
 
 // Flattened image of the visible layers, W x H RGBA64.
 bool Flatten(std::vector<uint16_t> &rgba64, int width, int height);
-
-// Names of the engine functions a fallback stood in for since the last call.
-std::vector<std::string> MissingEngineCalls();
 
 }  // namespace tessary_host::engine

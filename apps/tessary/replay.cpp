@@ -560,8 +560,6 @@ bool Replay(const PaintScript &script, const PresetTable &presets, const ReplayO
     std::vector<uint16_t> flat;
     engine::Flatten(flat, w, h);
     picture = NarrowRgba64(flat, w, h);
-    for (const std::string &fn : engine::MissingEngineCalls())
-        r.Warn(0, "this build of the engine has no " + fn + "; what needs it was left out");
     engine::DeleteCanvas();
     return true;
 }
