@@ -214,6 +214,37 @@ TEST_F(DabTest, GrainSkipsPixelsAboveTheDensity) {
     EXPECT_EQ(Px(2, 20, 20)[3], 65534);
 }
 
+// The density argument 0 is stored as -1: no grain value is at most -1, so
+// the dab paints nothing; arguments of 256 and above paint every value up to
+// 255, whatever their size.
+TEST_F(DabTest, DensityBoundsCompareAsSignedValues) {
+    const struct {
+        const char *name;
+        int densityArgument;
+        int grainValue;
+        bool painted;
+    } kCases[] = {
+        {"zero paints nothing, even grain 0", 0, 0, false},
+        {"one paints grain 0", 1, 0, true},
+        {"one skips grain 1", 1, 1, false},
+        {"256 paints grain 255", 256, 255, true},
+        {"65537 paints grain 255", 65537, 255, true},
+        {"negative paints nothing", -40, 0, false},
+    };
+    for (const auto &k : kCases) {
+        SCOPED_TRACE(k.name);
+        ToolState &t = g_engine.tool;
+        t.gritCell = 2;
+        t.gritCountdown = 5;
+        t.currentGrit = t.gritTables[3];
+        std::fill_n(t.gritTables[3], (kS + 25) * (kS + 25), static_cast<uint8_t>(k.grainValue));
+        TSY_SetDensity(k.densityArgument);
+        std::fill_n(g_engine.layers[2].pixels, static_cast<size_t>(kW) * kH * 4, 0);
+        TSY_DrawDabGrit(kC, kC, 0xFF00, 0, 0);
+        EXPECT_EQ(Px(2, kC, kC)[3], k.painted ? 65534 : 0);
+    }
+}
+
 TEST_F(DabTest, PerDabColourVariationShiftsColourAndAlpha) {
     g_engine.tool.colorVary = 10;
     EngineSeed(1);  // first draw 41: o = (5 - 41 % 10) * 256 = 1024
