@@ -364,13 +364,17 @@ RowFn PickRow(DabContext &c) {
 // row; when a scaled-up dab maps several dab rows to one buffer row, those
 // rows form one unit of the schedule so they stay on one thread and keep
 // their order. A rotated remixing dab writes buffer pixels of other rows, so
-// it runs on the calling thread.
+// it runs on the calling thread. Rows that draw random numbers (per-pixel
+// colour or lightness variation, mix codes 253 and 254) also run on the
+// calling thread, in order, from its generator: worker generators would make
+// the picture depend on the number of threads.
 void RunRows(DabContext &c) {
     const RowFn row = PickRow(c);
     const int rows = c.y1c - c.y0c;
     bool parallel = g_dabParallel && rows > 35;
     const bool shared = c.pickup && c.remix;
     if (parallel && shared && c.rotate) parallel = false;
+    if (parallel && (c.P > 0 || c.Lv > 0 || c.code == 253 || c.code == 254)) parallel = false;
     if (!parallel) {
         for (int y = c.y0c; y < c.y1c; ++y) row(c, y);
         return;

@@ -1,5 +1,7 @@
 #include "engine_calls.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <set>
 
@@ -25,6 +27,12 @@ std::vector<std::string> MissingEngineCalls() {
     std::vector<std::string> out(g_missing.begin(), g_missing.end());
     g_missing.clear();
     return out;
+}
+
+// The engine's loops are OpenMP parallel regions entered from this thread,
+// so this thread's team size decides how many workers they use.
+void SetThreads(int threads) {
+    if (threads > 0) omp_set_num_threads(threads);
 }
 
 // ---- canvas ----------------------------------------------------------------
@@ -69,6 +77,11 @@ void SetTool(int size, const ToolArgs &a) {
 }
 
 void SetScaleSize(int size) { TSY_SetScaleSize(size); }
+
+void ReshapeBrush(int size, const std::string &shape, int shapeParam) {
+    TSY_SetSize(size);
+    TSY_SetBrushShape(shape.c_str(), shapeParam);
+}
 
 void SetDensity(int density) { TSY_SetDensity(density); }
 

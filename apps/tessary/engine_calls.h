@@ -15,6 +15,9 @@
 
 namespace tessary_host::engine {
 
+// Worker threads for the engine's parallel loops; 0 leaves the default.
+void SetThreads(int threads);
+
 // Canvas: creates a W x H canvas with brush limit maxBrush, the background
 // (slot 1) and one paint layer (slot 2), and makes slot 2 current.
 bool CreateCanvas(int width, int height, int maxBrush, int32_t seed);
@@ -35,6 +38,10 @@ struct ToolArgs {
 };
 void SetTool(int size, const ToolArgs &args);
 void SetScaleSize(int size);
+// Rebuilds the brush shape at another size (the tool stays as it is): the
+// round shape is drawn again at the new size, a shape picture is resampled
+// from its cached original.
+void ReshapeBrush(int size, const std::string &shape, int shapeParam);
 void SetDensity(int density);
 void SetAlpha(int percent);
 void SetColorBanks(const int rgb[12]);

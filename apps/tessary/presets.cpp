@@ -128,6 +128,8 @@ bool ParsePresets(const std::string &text, const std::string &baseDir, PresetTab
             ok = ToInt(val, 0, 100, p.strokeOpacity);
         else if (key == "spacing")
             ok = ToDouble(val, 0.01, 10.0, p.spacing);
+        else if (key == "max_spacing")
+            ok = ToDouble(val, 0.0, 1000.0, p.maxSpacing);
         else if (key == "erase" || key == "paint_layer") {
             int b = 0;
             ok = ToInt(val, 0, 1, b);

@@ -37,7 +37,8 @@ struct Preset {
     std::string strokeMode = "Normal";
     int strokeOpacity = 100;
     PressureTo pressure = PressureTo::Size;
-    double spacing = 0.2;  // distance between dabs, as a fraction of the dab size
+    double spacing = 0.2;   // distance between dabs, as a fraction of the dab size
+    double maxSpacing = 0;  // at most this many pixels between dabs (0: no limit)
 };
 
 struct PresetTable {

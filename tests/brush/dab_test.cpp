@@ -659,6 +659,36 @@ TEST_F(DabParallelTest, ParallelRowsEqualOneThread) {
     for (int code : {32, 33, 40, 42, 252, 340}) Compare(code, 100, 100);
 }
 
+// Rows that draw random numbers (per-pixel variation, codes 253 and 254) give
+// the one-thread picture whatever the number of threads.
+TEST_F(DabParallelTest, RowsWithRandomDrawsEqualOneThread) {
+    for (int code : {32, 253, 254}) {
+        SCOPED_TRACE(code);
+        auto render = [&](bool parallel) {
+            Scene();
+            TSY_SetPixLumVary(24);
+            TSY_SetPixColorVary(10);
+            ToolState &t = g_engine.tool;
+            t.mixCode = code;
+            t.brushSize = t.scaleSize = 100;
+            for (int i = 0; i < 100; ++i) t.scaleMap[i] = i;
+            SetDabParallel(parallel);
+            omp_set_num_threads(3);
+            EngineSeed(11);
+            TSY_DrawDabGrit(60, 70, 0x8000, 0x4000, 0x2000);
+            TSY_DrawDabGrit(50, 60, 0x8000, 0x4000, 0x2000);
+            SetDabParallel(1);
+            std::vector<uint16_t> out(g_engine.layers[2].pixels, g_engine.layers[2].pixels + kN * kN * 4);
+            out.push_back(static_cast<uint16_t>(EngineRand()));  // the generator advanced alike
+            TSY_DeleteImage();
+            return out;
+        };
+        const std::vector<uint16_t> one = render(false), many = render(true);
+        ASSERT_EQ(one.size(), many.size());
+        for (size_t i = 0; i < one.size(); ++i) ASSERT_EQ(one[i], many[i]) << "value " << i;
+    }
+}
+
 TEST_F(DabParallelTest, ScaledUpRemixKeepsSharedBufferRowsOnOneThread) {
     Compare(32, 50, 100);
     Compare(44, 50, 100);
