@@ -41,16 +41,18 @@ void ReleaseGritTables() {
     g_engine.tool.currentGrit = nullptr;
 }
 
+// The four IPL working buffers; the two Tool buffers survive canvas changes
+// (their next allocation call resizes them).
 void ReleaseProcessingBuffers() {
     ReleaseBuffer(g_engine.IPLSrcBuffer32);
     ReleaseBuffer(g_engine.IPLDstBuffer32);
-    ReleaseBuffer(g_engine.ToolSrcBuffer32);
-    ReleaseBuffer(g_engine.ToolDstBuffer32);
-    g_engine.IPLSrcSize = g_engine.IPLDstSize = 0;
-    g_engine.ToolSrcSize = g_engine.ToolDstSize = 0;
+    ReleaseBuffer(g_engine.IPLSrcBuffer24);
+    ReleaseBuffer(g_engine.IPLDstBuffer24);
+    g_engine.IPLSrcBuffer32Size = g_engine.IPLDstBuffer32Size = 0;
+    g_engine.IPLSrcBuffer24Size = g_engine.IPLDstBuffer24Size = 0;
 }
 
-// Creation steps 5 to 12, shared by creation and resize. Buffers a previous
+// The canvas-sized and brush-sized buffers, built by creation and resize. Buffers a previous
 // canvas left behind are released before they are replaced, so creating a
 // canvas twice does not leak.
 void BuildCanvasBuffers(bool setTraceSlot) {

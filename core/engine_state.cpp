@@ -4,6 +4,7 @@
 #include <new>
 
 #include "brush/random_tables.h"
+#include "core/alloc.h"
 
 EngineState g_engine;
 
@@ -21,6 +22,9 @@ void EngineStateResetForTests() {
     ReleaseRandByteTable(g_engine.randTable254);
     ReleaseRandByteTable(g_engine.tool.pixColorTable);
     ReleaseRandByteTable(g_engine.tool.pixLumTable);
+    // So do the two Tool working buffers, which outlive every canvas.
+    ReleaseBuffer(g_engine.ToolSrcBuffer32);
+    ReleaseBuffer(g_engine.ToolDstBuffer32);
     void *module = g_engine.moduleInstance;
     void *window = g_engine.internalWindow;
     std::memset(static_cast<void *>(&g_engine), 0, sizeof(g_engine));

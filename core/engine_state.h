@@ -106,15 +106,24 @@ struct EngineState {
     int32_t maskOverlayColour2[3];   // overlay RGB (each 8-bit value * 256) on the other squares
     int32_t maskOverlayFullStrength; // 0: the overlay shows half the mask amount; else the full amount
 
-    // ---- Image processing ---------------------------------------------------------------
-    uint8_t *IPLSrcBuffer32;         // canvas-sized RGBA32 processing source
-    uint8_t *IPLDstBuffer32;         // processing destination
-    uint8_t *ToolSrcBuffer32;        // fill/shape tool source
-    uint8_t *ToolDstBuffer32;        // fill/shape tool destination
-    int32_t IPLSrcSize;              // byte sizes of the four buffers
-    int32_t IPLDstSize;
-    int32_t ToolSrcSize;
-    int32_t ToolDstSize;
+    // ---- Image processing: the six working buffers -----------------------------------------
+    // Canvas-sized 8-bit copies of the current layer, packed rows of the
+    // canvas width (red, green, blue[, alpha]); each paired with its size in
+    // bytes. Null and 0 when absent. The four IPL buffers are released by
+    // canvas resize and deletion; the two Tool buffers survive canvas
+    // changes and are reallocated by their next allocation on a size change.
+    uint8_t *ToolSrcBuffer32;        // RGBA32 copy of the current layer for the fill and selection tools
+    int32_t ToolSrcBuffer32Size;
+    uint8_t *ToolDstBuffer32;        // RGBA32 drawing target of the shape tools
+    int32_t ToolDstBuffer32Size;
+    uint8_t *IPLSrcBuffer32;         // RGBA32 copy of the current layer, input of the effects
+    int32_t IPLSrcBuffer32Size;
+    uint8_t *IPLDstBuffer32;         // RGBA32 output of the effects
+    int32_t IPLDstBuffer32Size;
+    uint8_t *IPLSrcBuffer24;         // RGB24 copy of the current layer for three-channel effects
+    int32_t IPLSrcBuffer24Size;
+    uint8_t *IPLDstBuffer24;         // RGB24 output of three-channel effects
+    int32_t IPLDstBuffer24Size;
 
     // ---- Own filter library ---------------------------------------------------------------
     OwnFilterParams filter;          // parameter block, filled in full by every filter call

@@ -161,7 +161,7 @@ int RunOwnFilter(const char *name, int p1, int p2, int p3, int p4, int p5, int p
     const int W = g_engine.canvasWidth, H = g_engine.canvasHeight;
     // The buffers are canvas-sized; refuse buffers that no longer match.
     const int64_t bytes = static_cast<int64_t>(W) * H * 4;
-    if (W <= 0 || H <= 0 || g_engine.IPLSrcSize < bytes || g_engine.IPLDstSize < bytes) return 0;
+    if (W <= 0 || H <= 0 || g_engine.IPLSrcBuffer32Size < bytes || g_engine.IPLDstBuffer32Size < bytes) return 0;
     const FilterArgs a{{0, p1, p2, p3, p4, p5, p6, p7, p8, p9, p10, p11, p12, p13, p14, p15, p16}, red, green, blue};
     SetGeometry(g_engine.IPLSrcBuffer32, g_engine.IPLDstBuffer32, W, H);
     FillParameterBlock(a);

@@ -438,6 +438,30 @@ TSY_API void TSY_ReplaceFromRGBAImageAlphaRange(void *rgba32, int32_t alpha, int
 
 /* ==== Processing buffers, effects and filters ============================== */
 
+/* Imaging library start and stop: TSY_IPLInit precedes every call that
+ * reaches the imaging library (the argument is ignored). */
+TSY_API void TSY_IPLInit(int32_t ignored);
+TSY_API void TSY_IPLExit(void);
+
+/* The six canvas-sized working buffers (packed rows of the canvas width,
+ * red, green, blue[, alpha]). Src allocations fill the buffer from the
+ * current layer; Dst allocations only ensure the canvas size. */
+TSY_API void TSY_IPLAllocSrcBuffer32(void);
+TSY_API void TSY_IPLAllocDstBuffer32(void);
+TSY_API void TSY_IPLAllocSrcBuffer24(void);
+TSY_API void TSY_IPLAllocDstBuffer24(void);
+TSY_API void TSY_ToolAllocSrcBuffer32(void);
+TSY_API void TSY_ToolAllocDstBuffer32(void);
+TSY_API void TSY_IPLUpdateSrcBuffer32(void);
+TSY_API void TSY_IPLSetSrcBuffer32(const void *rgba32);
+TSY_API void TSY_IPLSetDstBuffer32(const void *rgba32);
+TSY_API void TSY_IPLFreeSrcBuffer32(void);
+TSY_API void TSY_IPLFreeDstBuffer32(void);
+TSY_API void TSY_IPLFreeSrcBuffer24(void);
+TSY_API void TSY_IPLFreeDstBuffer24(void);
+TSY_API void TSY_ToolFreeSrcBuffer32(void);
+TSY_API void TSY_ToolFreeDstBuffer32(void);
+
 /* ---- end of processing ---- */
 
 #ifdef __cplusplus

@@ -54,7 +54,7 @@ void MaskApplyToAlphaRGBA32(void *rgba32) {
 void MaskApplyToIPLSrcAlpha() {
     if (g_engine.IPLSrcBuffer32 == nullptr || g_engine.mask == nullptr || !g_engine.maskActive) return;
     // The buffer is canvas-sized; never walk past the bytes it was given.
-    const size_t bufferPixels = g_engine.IPLSrcSize > 0 ? static_cast<size_t>(g_engine.IPLSrcSize) / 4 : 0;
+    const size_t bufferPixels = g_engine.IPLSrcBuffer32Size > 0 ? static_cast<size_t>(g_engine.IPLSrcBuffer32Size) / 4 : 0;
     const size_t n = std::min(CanvasPixels(), bufferPixels);
     ScaleAlpha(g_engine.IPLSrcBuffer32, g_engine.mask, static_cast<int>(n));
 }

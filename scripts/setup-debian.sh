@@ -6,10 +6,10 @@ set -eu
 PACKAGES="
 build-essential cmake pkg-config clang libclang-rt-14-dev libomp-dev
 libgtest-dev libgmock-dev libbenchmark-dev
-zlib1g-dev libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev libwebp-dev
+zlib1g-dev libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev libcgif-dev libwebp-dev libraw-dev
 liblua5.1-0-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
 libx11-dev libxrandr-dev
-libpixman-1-dev libmypaint-dev
+libpixman-1-dev libmypaint-dev libvips-dev imagemagick
 "
 missing=""
 for p in $PACKAGES; do

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "imaging/library/codecs.h"
+#include "imaging/library/dest_types.h"
 #include "imaging/library/global_memory.h"
 
 namespace {
@@ -204,4 +205,116 @@ uint8_t *DecodeBMP(const uint8_t *d, size_t size, int32_t *width, int32_t *heigh
     *width = int32_t(w);
     *height = int32_t(h);
     return pixels;
+}
+
+// ---- Writing: 24-bit (BGR) or 32-bit (BGRA) rows with a 40-byte header,
+// bottom row first, rows padded to four bytes. ----
+
+namespace {
+
+ISResolution WidenResolution(const ISResolution32 *res) {
+    if (res == nullptr) return ISResolution{0.0, 0.0, -1};
+    return ISResolution{double(res->x), double(res->y), res->unit};
+}
+
+// Dots per metre for the header: unit 0 and a positive value, else 0.
+uint32_t BmpPelsPerMetre(const ISResolution *res, double value) {
+    if (res == nullptr || res->unit != 0 || !(value > 0.0) || value > 2147483647.0) return 0;
+    return uint32_t(int32_t(value));
+}
+
+}  // namespace
+
+HISLINES IS40_InitWriteBMPLines(HISDEST dest, int32_t width, int32_t height, int32_t bitsPerPixel,
+                                int32_t paletteColours, const uint8_t * /*palette*/, const ISResolution *res,
+                                int32_t /*flags*/) {
+    if ((bitsPerPixel != 24 && bitsPerPixel != 32) || paletteColours != 0 || width <= 0 || height <= 0) return nullptr;
+    const int32_t bpp = bitsPerPixel / 8;
+    const uint64_t rowBytes = (uint64_t(width) * bpp + 3) & ~uint64_t(3);
+    const uint64_t fileSize = 54 + rowBytes * uint64_t(height);
+    if (fileSize > 0xFFFFFFFFu) return nullptr;
+    ISLineWriter *w = NewLineWriter(kLinesBMP, dest, width, height, bpp, size_t(rowBytes));
+    if (w == nullptr) return nullptr;
+    uint8_t header[54] = {'B', 'M'};
+    PutLE32(header + 2, uint32_t(fileSize));
+    PutLE32(header + 10, 54);
+    PutLE32(header + 14, 40);
+    PutLE32(header + 18, uint32_t(width));
+    PutLE32(header + 22, uint32_t(height));
+    PutLE16(header + 26, 1);
+    PutLE16(header + 28, uint32_t(bitsPerPixel));
+    PutLE32(header + 34, uint32_t(rowBytes * uint64_t(height)));
+    PutLE32(header + 38, BmpPelsPerMetre(res, res != nullptr ? res->x : 0.0));
+    PutLE32(header + 42, BmpPelsPerMetre(res, res != nullptr ? res->y : 0.0));
+    if (!DestWrite(dest, header, sizeof header)) w->failed = 1;
+    return w;
+}
+
+int32_t IS40_WriteNextBMPLine(HISLINES w, const uint8_t *row) {
+    if (w == nullptr || w->kind != kLinesBMP || row == nullptr || w->failed || w->rowsWritten >= w->height) return 0;
+    uint8_t *out = w->row;
+    const int32_t bpp = w->bytesPerPixel;
+    for (int32_t x = 0; x < w->width; ++x) {
+        const uint8_t *s = row + size_t(x) * bpp;
+        uint8_t *d = out + size_t(x) * bpp;
+        d[0] = s[2];
+        d[1] = s[1];
+        d[2] = s[0];
+        if (bpp == 4) d[3] = s[3];
+    }
+    const size_t rowBytes = (size_t(w->width) * bpp + 3) & ~size_t(3);
+    if (!DestWrite(w->dest, out, rowBytes)) {
+        w->failed = 1;
+        return 0;
+    }
+    ++w->rowsWritten;
+    return 1;
+}
+
+int32_t IS40_DestroyWriteBMPLines(HISLINES w) {
+    if (w == nullptr || w->kind != kLinesBMP) return 0;
+    const int32_t ok = (!w->failed && w->rowsWritten == w->height) ? 1 : 0;
+    if (ok) w->dest->complete = 1;
+    FreeLineWriter(w);
+    return ok;
+}
+
+int32_t IS3WriteBMP(HISDEST dest, const uint8_t *data, int32_t width, int32_t height, int32_t bitsPerPixel,
+                    int32_t paletteColours, const uint8_t *palette, const ISResolution32 *res, int32_t flags) {
+    if (data == nullptr) return 0;
+    const ISResolution r = WidenResolution(res);
+    ISLineWriter *w = IS40_InitWriteBMPLines(dest, width, height, bitsPerPixel, paletteColours, palette, &r, flags);
+    return WriteAllLines(w, data, size_t(width) * size_t(bitsPerPixel / 8), true, IS40_WriteNextBMPLine, IS40_DestroyWriteBMPLines);
+}
+
+// ---- Size probe from the headers: size, bits per pixel and the header's
+// dots per metre (none for the 12-byte core header). ----
+
+bool ProbeBMP(const uint8_t *d, size_t size, int32_t *width, int32_t *height, int32_t *bitsPerPixel,
+              ISResolution32 *res) {
+    if (d == nullptr || size < 26 || d[0] != 'B' || d[1] != 'M') return false;
+    const uint32_t infoSize = ReadLE32(d + 14);
+    ISResolution32 r{0, 0, kISResolutionNone};
+    int64_t w, h;
+    uint32_t bits;
+    if (infoSize == 12) {
+        w = ReadLE16(d + 18);
+        h = ReadLE16(d + 20);
+        bits = ReadLE16(d + 24);
+    } else if (infoSize >= 40 && size >= 54) {
+        w = int32_t(ReadLE32(d + 18));
+        h = int32_t(ReadLE32(d + 22));
+        if (h < 0) h = -h;
+        bits = ReadLE16(d + 28);
+        const int32_t xppm = int32_t(ReadLE32(d + 38)), yppm = int32_t(ReadLE32(d + 42));
+        if (xppm != 0 || yppm != 0) r = ISResolution32{xppm, yppm, kISResolutionMetre};
+    } else {
+        return false;
+    }
+    if (w <= 0 || h <= 0 || h > 0x7FFFFFFF || bits == 0 || bits > 32) return false;
+    *width = int32_t(w);
+    *height = int32_t(h);
+    *bitsPerPixel = int32_t(bits);
+    *res = r;
+    return true;
 }

@@ -1,5 +1,6 @@
 // GIF decoding on giflib: the first frame on the logical screen. Pixels the
 // frame does not cover, and the frame's transparent index, have alpha 0.
+#include <cgif.h>
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cstring>
 
 #include "imaging/library/codecs.h"
+#include "imaging/library/dest_types.h"
 #include "imaging/library/global_memory.h"
 
 namespace {
@@ -115,4 +117,57 @@ uint8_t *DecodeGIF(const uint8_t *data, size_t size, int32_t *width, int32_t *he
     *width = w;
     *height = h;
     return pixels;
+}
+
+// ---- Writing: one frame with a global palette through cgif. ----
+
+namespace {
+
+// cgif's output callback: 0 on success.
+int GifWriteToDest(void *context, const uint8_t *data, const size_t n) {
+    return DestWrite(static_cast<ISDest *>(context), data, n) ? 0 : -1;
+}
+
+}  // namespace
+
+int32_t IS3Write8BitToGIF(HISDEST dest, const uint8_t *index, int32_t width, int32_t height, int32_t interlaced,
+                          int32_t /*reserved*/, int32_t transparentIndex, int32_t bitsPerPixel,
+                          const uint8_t *palette) {
+    if (dest == nullptr || index == nullptr || palette == nullptr || width <= 0 || height <= 0 || width > 0xFFFF ||
+        height > 0xFFFF || bitsPerPixel < 1 || bitsPerPixel > 8 || transparentIndex >= (1 << bitsPerPixel))
+        return 0;
+    const int entries = 1 << bitsPerPixel;
+    // cgif keeps the pointers; copies keep the caller's buffers read-only.
+    uint8_t pal[256 * 3];
+    std::memcpy(pal, palette, size_t(entries) * 3);
+    CGIF_Config config{};
+    config.pGlobalPalette = pal;
+    config.numGlobalPaletteEntries = uint16_t(entries);
+    config.width = uint16_t(width);
+    config.height = uint16_t(height);
+    config.pWriteFn = GifWriteToDest;
+    config.pContext = dest;
+    CGIF *gif = cgif_newgif(&config);
+    if (gif == nullptr) return 0;
+    uint8_t *pixels = static_cast<uint8_t *>(std::malloc(size_t(width) * size_t(height)));
+    bool ok = pixels != nullptr;
+    if (ok) {
+        std::memcpy(pixels, index, size_t(width) * size_t(height));
+        // Indices past the palette would make an unreadable file.
+        for (size_t i = 0, n = size_t(width) * size_t(height); i < n; ++i)
+            if (pixels[i] >= entries) pixels[i] = 0;
+        CGIF_FrameConfig frame{};
+        frame.pImageData = pixels;
+        if (interlaced) frame.attrFlags |= CGIF_FRAME_ATTR_INTERLACED;
+        if (transparentIndex >= 0) {
+            frame.attrFlags |= CGIF_FRAME_ATTR_HAS_SET_TRANS;
+            frame.transIndex = uint8_t(transparentIndex);
+        }
+        ok = cgif_addframe(gif, &frame) == CGIF_OK;
+    }
+    if (cgif_close(gif) != CGIF_OK) ok = false;
+    std::free(pixels);
+    if (!ok || dest->failed) return 0;
+    dest->complete = 1;
+    return 1;
 }

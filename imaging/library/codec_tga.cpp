@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "imaging/library/codecs.h"
+#include "imaging/library/dest_types.h"
 #include "imaging/library/global_memory.h"
 
 namespace {
@@ -136,4 +137,59 @@ uint8_t *DecodeTGA(const uint8_t *d, size_t size, int32_t *width, int32_t *heigh
     *width = int32_t(w);
     *height = int32_t(h);
     return pixels;
+}
+
+// ---- Writing: uncompressed true colour, top row first (descriptor bit 5),
+// 32 bits with 8 alpha bits (BGRA) or 24 bits (BGR). ----
+
+HISLINES IS40_InitWriteTGALines(HISDEST dest, int32_t width, int32_t height, int32_t bitsPerPixel,
+                                int32_t /*reserved1*/, int32_t /*reserved2*/) {
+    if ((bitsPerPixel != 24 && bitsPerPixel != 32) || width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF)
+        return nullptr;
+    const int32_t bpp = bitsPerPixel / 8;
+    ISLineWriter *w = NewLineWriter(kLinesTGA, dest, width, height, bpp, size_t(width) * bpp);
+    if (w == nullptr) return nullptr;
+    uint8_t header[18] = {};
+    header[2] = 2;  // uncompressed true colour
+    PutLE16(header + 12, uint32_t(width));
+    PutLE16(header + 14, uint32_t(height));
+    header[16] = uint8_t(bitsPerPixel);
+    header[17] = uint8_t(0x20 | (bpp == 4 ? 8 : 0));
+    if (!DestWrite(dest, header, sizeof header)) w->failed = 1;
+    return w;
+}
+
+int32_t IS40_WriteNextTGALine(HISLINES w, const uint8_t *row) {
+    if (w == nullptr || w->kind != kLinesTGA || row == nullptr || w->failed || w->rowsWritten >= w->height) return 0;
+    const int32_t bpp = w->bytesPerPixel;
+    for (int32_t x = 0; x < w->width; ++x) {
+        const uint8_t *s = row + size_t(x) * bpp;
+        uint8_t *d = w->row + size_t(x) * bpp;
+        d[0] = s[2];
+        d[1] = s[1];
+        d[2] = s[0];
+        if (bpp == 4) d[3] = s[3];
+    }
+    if (!DestWrite(w->dest, w->row, size_t(w->width) * bpp)) {
+        w->failed = 1;
+        return 0;
+    }
+    ++w->rowsWritten;
+    return 1;
+}
+
+int32_t IS40_DestroyWriteTGALines(HISLINES w) {
+    if (w == nullptr || w->kind != kLinesTGA) return 0;
+    const int32_t ok = (!w->failed && w->rowsWritten == w->height) ? 1 : 0;
+    if (ok) w->dest->complete = 1;
+    FreeLineWriter(w);
+    return ok;
+}
+
+int32_t IS3WriteTGA(HISDEST dest, const uint8_t *data, int32_t width, int32_t height, int32_t bitsPerPixel,
+                    int32_t reserved1, int32_t reserved2) {
+    if (data == nullptr) return 0;
+    ISLineWriter *w = IS40_InitWriteTGALines(dest, width, height, bitsPerPixel, reserved1, reserved2);
+    return WriteAllLines(w, data, size_t(width) * size_t(bitsPerPixel / 8), false, IS40_WriteNextTGALine,
+                         IS40_DestroyWriteTGALines);
 }

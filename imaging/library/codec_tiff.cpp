@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "imaging/library/codecs.h"
+#include "imaging/library/dest_types.h"
 #include "imaging/library/global_memory.h"
 
 namespace {
@@ -164,4 +165,176 @@ uint8_t *DecodeTIFF(const uint8_t *data, size_t size, int32_t *width, int32_t *h
     *width = int32_t(w);
     *height = int32_t(h);
     return pixels;
+}
+
+// ---- Writing: 8-bit RGB or RGBA (unassociated alpha) strips through libtiff
+// on the destination's file. ----
+
+namespace {
+
+tsize_t DestTiffRead(thandle_t h, tdata_t out, tsize_t n) {
+    ISDest *d = static_cast<ISDest *>(h);
+    if (n <= 0) return 0;
+    return tsize_t(std::fread(out, 1, size_t(n), d->file));
+}
+
+tsize_t DestTiffWrite(thandle_t h, tdata_t data, tsize_t n) {
+    ISDest *d = static_cast<ISDest *>(h);
+    if (n <= 0) return 0;
+    return DestWrite(d, data, size_t(n)) ? n : 0;
+}
+
+toff_t DestTiffSeek(thandle_t h, toff_t off, int whence) {
+    ISDest *d = static_cast<ISDest *>(h);
+    if (off > toff_t(INT64_MAX) || fseeko(d->file, off_t(off), whence) != 0) return toff_t(-1);
+    const off_t pos = ftello(d->file);
+    return pos < 0 ? toff_t(-1) : toff_t(pos);
+}
+
+toff_t DestTiffSize(thandle_t h) {
+    ISDest *d = static_cast<ISDest *>(h);
+    const off_t here = ftello(d->file);
+    if (here < 0 || fseeko(d->file, 0, SEEK_END) != 0) return 0;
+    const off_t end = ftello(d->file);
+    fseeko(d->file, here, SEEK_SET);
+    return end < 0 ? 0 : toff_t(end);
+}
+
+}  // namespace
+
+HISLINES IS40_InitWriteTIFFLines(HISDEST dest, int32_t width, int32_t height, int32_t bitsPerPixel,
+                                 int32_t /*reserved*/, int32_t compression, const ISResolution *res,
+                                 int32_t /*flags*/) {
+    if (bitsPerPixel != 24 && bitsPerPixel != 32) return nullptr;
+    uint16_t tiffCompression;
+    switch (compression) {
+        case 0:
+        case 1:
+            tiffCompression = COMPRESSION_NONE;
+            break;
+        case 5:
+            tiffCompression = COMPRESSION_LZW;
+            break;
+        case 8:
+            tiffCompression = COMPRESSION_ADOBE_DEFLATE;
+            break;
+        default:
+            return nullptr;
+    }
+    const int32_t bpp = bitsPerPixel / 8;
+    ISLineWriter *w = NewLineWriter(kLinesTIFF, dest, width, height, bpp, width > 0 ? size_t(width) * bpp : 0);
+    if (w == nullptr) return nullptr;
+    TIFFOpenOptions *options = TIFFOpenOptionsAlloc();
+    if (options == nullptr) {
+        FreeLineWriter(w);
+        return nullptr;
+    }
+    TIFFOpenOptionsSetErrorHandlerExtR(options, TiffQuiet, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, TiffQuiet, nullptr);
+    // Files above 4 GiB become BigTIFF.
+    const bool big = uint64_t(width) * uint64_t(height) * uint64_t(bpp) > (uint64_t(1) << 32) - (uint64_t(1) << 24);
+    TIFF *tif = TIFFClientOpenExt("file", big ? "w8" : "w", dest, DestTiffRead, DestTiffWrite, DestTiffSeek, TiffClose,
+                                  DestTiffSize, TiffMap, TiffUnmap, options);
+    TIFFOpenOptionsFree(options);
+    if (tif == nullptr) {
+        FreeLineWriter(w);
+        return nullptr;
+    }
+    w->codec = tif;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(height));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(bpp));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, tiffCompression);
+    if (bpp == 4) {
+        const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    }
+    if (tiffCompression != COMPRESSION_NONE) TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+    if (res != nullptr && (res->unit == RESUNIT_INCH || res->unit == RESUNIT_CENTIMETER) && res->x > 0.0 &&
+        res->y > 0.0) {
+        TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(res->x));
+        TIFFSetField(tif, TIFFTAG_YRESOLUTION, float(res->y));
+        TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, uint16_t(res->unit));
+    }
+    return w;
+}
+
+int32_t IS40_WriteNextTIFFLine(HISLINES w, const uint8_t *row) {
+    if (w == nullptr || w->kind != kLinesTIFF || row == nullptr || w->failed || w->rowsWritten >= w->height) return 0;
+    // libtiff may encode in place, so it gets a copy of the row.
+    std::memcpy(w->row, row, size_t(w->width) * w->bytesPerPixel);
+    if (TIFFWriteScanline(static_cast<TIFF *>(w->codec), w->row, uint32_t(w->rowsWritten), 0) != 1) {
+        w->failed = 1;
+        return 0;
+    }
+    ++w->rowsWritten;
+    return 1;
+}
+
+int32_t IS40_DestroyWriteTIFFLines(HISLINES w) {
+    if (w == nullptr || w->kind != kLinesTIFF) return 0;
+    TIFF *tif = static_cast<TIFF *>(w->codec);
+    int32_t ok = (!w->failed && w->rowsWritten == w->height) ? 1 : 0;
+    if (ok && TIFFFlush(tif) != 1) ok = 0;
+    TIFFClose(tif);
+    if (ok && w->dest->failed) ok = 0;
+    if (ok) w->dest->complete = 1;
+    FreeLineWriter(w);
+    return ok;
+}
+
+int32_t IS3WriteTIFF(HISDEST dest, const uint8_t *data, int32_t width, int32_t height, int32_t bitsPerPixel,
+                     int32_t reserved, int32_t compression, const ISResolution32 *res, int32_t flags) {
+    if (data == nullptr) return 0;
+    ISResolution r{0.0, 0.0, -1};
+    if (res != nullptr) r = ISResolution{double(res->x), double(res->y), res->unit};
+    ISLineWriter *w = IS40_InitWriteTIFFLines(dest, width, height, bitsPerPixel, reserved, compression, &r, flags);
+    return WriteAllLines(w, data, size_t(width) * size_t(bitsPerPixel / 8), false, IS40_WriteNextTIFFLine,
+                         IS40_DestroyWriteTIFFLines);
+}
+
+// ---- Size probe: the page's size, bits per pixel and resolution. ----
+
+bool ProbeTIFF(const uint8_t *data, size_t size, int32_t page, int32_t *width, int32_t *height,
+               int32_t *bitsPerPixel, ISResolution32 *res) {
+    if (data == nullptr || size < 8 || page < 0 || page > 0xFFFF) return false;
+    TiffInput in{data, size, 0};
+    TIFFOpenOptions *options = TIFFOpenOptionsAlloc();
+    if (options == nullptr) return false;
+    TIFFOpenOptionsSetErrorHandlerExtR(options, TiffQuiet, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, TiffQuiet, nullptr);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(64) << 20);
+    TIFF *tif = TIFFClientOpenExt("memory", "rmh", &in, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize, TiffMap,
+                                  TiffUnmap, options);
+    TIFFOpenOptionsFree(options);
+    if (tif == nullptr) return false;
+    uint32_t w = 0, h = 0;
+    uint16_t bits = 1, spp = 1, unit = RESUNIT_INCH;
+    float xres = 0.0f, yres = 0.0f;
+    bool ok = TIFFSetDirectory(tif, tdir_t(page)) && TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) &&
+              TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h) && w > 0 && h > 0 && w <= 0x7FFFFFFF && h <= 0x7FFFFFFF;
+    if (ok) {
+        TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+        ISResolution32 r{0, 0, kISResolutionNone};
+        if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xres) && TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yres) &&
+            (unit == RESUNIT_INCH || unit == RESUNIT_CENTIMETER) && xres >= 0.0f && yres >= 0.0f &&
+            xres < 2147483647.0f && yres < 2147483647.0f) {
+            // Truncated toward zero, as every probe reports whole dots.
+            r = ISResolution32{int32_t(xres), int32_t(yres),
+                               unit == RESUNIT_INCH ? kISResolutionInch : kISResolutionCentimetre};
+        }
+        *width = int32_t(w);
+        *height = int32_t(h);
+        *bitsPerPixel = int32_t(bits) * int32_t(spp);
+        *res = r;
+    }
+    TIFFClose(tif);
+    return ok;
 }

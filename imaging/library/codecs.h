@@ -34,3 +34,26 @@ inline uint32_t ReadLE16(const uint8_t *p) { return uint32_t(p[0]) | uint32_t(p[
 inline uint32_t ReadLE32(const uint8_t *p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
+
+struct ISResolution32;
+// The size probes on memory: size, bits per pixel and stored resolution
+// (imaging_library.h describes the record); false when the data is not a
+// file of that format. Shared by the IS3Get...Dims calls and the fuzz target.
+bool ProbeBMP(const uint8_t *data, size_t size, int32_t *width, int32_t *height, int32_t *bitsPerPixel,
+              ISResolution32 *res);
+bool ProbeJPEG(const uint8_t *data, size_t size, int32_t *width, int32_t *height, int32_t *bitsPerPixel,
+               ISResolution32 *res);
+bool ProbePNG(const uint8_t *data, size_t size, int32_t *width, int32_t *height, int32_t *bitsPerPixel,
+              ISResolution32 *res);
+bool ProbeTIFF(const uint8_t *data, size_t size, int32_t page, int32_t *width, int32_t *height,
+               int32_t *bitsPerPixel, ISResolution32 *res);
+bool ProbePSD(const uint8_t *data, size_t size, int32_t *width, int32_t *height, int32_t *bitsPerPixel,
+              ISResolution32 *res);
+// Renders an enhanced metafile's bitmap records at width x height on the
+// background colour into a packed RGB24 GlobalAlloc block; null when the data
+// is not an enhanced metafile or the size is unusable.
+uint8_t *RenderEMF(const uint8_t *data, size_t size, int32_t width, int32_t height, uint32_t background);
+// Develops a camera RAW file (imaging_library.h, SARAW_ReadRAW) into a packed
+// RGB24 GlobalAlloc block; null when LibRaw cannot read it.
+uint8_t *DecodeRAW(const uint8_t *data, size_t size, int32_t *width, int32_t *height, bool embedded,
+                   double brightness, int32_t quality, int32_t whiteBalance, bool halfSize);

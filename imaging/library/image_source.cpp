@@ -141,3 +141,39 @@ int32_t IS3CloseSource(HISSRC source) {
 
 HISSRC is5_OpenFileSource(const char *path) { return IS3OpenFileSource(path); }
 int32_t is5_CloseSource(HISSRC source) { return IS3CloseSource(source); }
+
+// ---- Size probes on a source, from its current position ----
+
+namespace {
+
+using ProbeFn = bool (*)(const uint8_t *, size_t, int32_t *, int32_t *, int32_t *, ISResolution32 *);
+
+int32_t ProbeSource(ProbeFn probe, HISSRC source, int32_t *width, int32_t *height, int32_t *bitsPerPixel,
+                    ISResolution32 *res) {
+    if (source == nullptr || width == nullptr || height == nullptr || bitsPerPixel == nullptr || res == nullptr)
+        return 0;
+    return probe(source->data + source->pos, source->size - source->pos, width, height, bitsPerPixel, res) ? 1 : 0;
+}
+
+}  // namespace
+
+int32_t IS3GetBMPDims(HISSRC source, int32_t *width, int32_t *height, int32_t *bitsPerPixel, ISResolution32 *res) {
+    return ProbeSource(ProbeBMP, source, width, height, bitsPerPixel, res);
+}
+
+int32_t IS3GetJPGDims(HISSRC source, int32_t *width, int32_t *height, int32_t *bitsPerPixel, ISResolution32 *res) {
+    return ProbeSource(ProbeJPEG, source, width, height, bitsPerPixel, res);
+}
+
+int32_t IS3GetPNGDims(HISSRC source, int32_t *width, int32_t *height, int32_t *bitsPerPixel, ISResolution32 *res) {
+    return ProbeSource(ProbePNG, source, width, height, bitsPerPixel, res);
+}
+
+int32_t IS3GetTIFFDims(HISSRC source, int32_t page, int32_t *width, int32_t *height, int32_t *bitsPerPixel,
+                       ISResolution32 *res) {
+    if (source == nullptr || width == nullptr || height == nullptr || bitsPerPixel == nullptr || res == nullptr)
+        return 0;
+    return ProbeTIFF(source->data + source->pos, source->size - source->pos, page, width, height, bitsPerPixel, res)
+               ? 1
+               : 0;
+}

@@ -167,3 +167,308 @@ int32_t IS3SimpleResampleImage(const uint8_t *src, int32_t width, int32_t height
 // channelMask are copied. 1, 3 or 4 bytes per pixel.
 int32_t IS3BlurImage(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t srcStride,
                      uint8_t *dst, int32_t dstStride, int32_t strength, int32_t channelMask);
+
+// ---- Resolution records ----
+// Whole-image writers and the size probes use 32-bit integers, line writers
+// doubles. Writers take the unit as the format stores it: BMP has none (the
+// values are dots per metre, unit 0), PNG unit 1 is dots per metre, JPEG unit
+// 1 dots per inch and 2 dots per centimetre, TIFF unit 2 dots per inch and 3
+// dots per centimetre. A null record, a value of 0 or below, or another unit
+// writes no resolution. The size probes report one of kISResolution*.
+struct ISResolution32 {
+    int32_t x;
+    int32_t y;
+    int32_t unit;
+};
+struct ISResolution {
+    double x;
+    double y;
+    int32_t unit;
+};
+enum ISResolutionUnit : int32_t {
+    kISResolutionNone = 0,
+    kISResolutionInch = 1,
+    kISResolutionCentimetre = 2,
+    kISResolutionMetre = 3,
+};
+
+// ---- Size probes ----
+// Read the header at the current position of a source (which does not move)
+// and report width, height, bits per pixel and the stored resolution (unit
+// kISResolutionNone with zero values when the file stores none). 0 when the
+// data is not a file of that format. TIFF reports the page given (0 first).
+int32_t IS3GetBMPDims(HISSRC source, int32_t *width, int32_t *height, int32_t *bitsPerPixel, ISResolution32 *res);
+int32_t IS3GetJPGDims(HISSRC source, int32_t *width, int32_t *height, int32_t *bitsPerPixel, ISResolution32 *res);
+int32_t IS3GetPNGDims(HISSRC source, int32_t *width, int32_t *height, int32_t *bitsPerPixel, ISResolution32 *res);
+int32_t IS3GetTIFFDims(HISSRC source, int32_t page, int32_t *width, int32_t *height, int32_t *bitsPerPixel,
+                       ISResolution32 *res);
+int32_t IS3GetPSDDims(HISSRC source, int32_t *width, int32_t *height, int32_t *bitsPerPixel, ISResolution32 *res);
+
+// ---- Metafiles and camera RAW ----
+// Renders the metafile at the current position at width x height on a
+// background colour (red + 256 green + 65536 blue) into a packed RGB24 block.
+// Enhanced metafiles are drawn from their bitmap records (StretchDIBits),
+// scaled from the picture bounds to the output; other records are not drawn.
+// Windows metafiles (type 7) are not rendered (0). flags is reserved.
+uint8_t *IS40_ReadMetafile(HISSRC source, int32_t width, int32_t height, uint32_t background, int32_t flags);
+// A block of source hooks for the RAW reader (kept for the engine's call
+// order; the reader reads sources directly). Freed with GlobalFree.
+void *is5_GetExtHook(int32_t which);
+int32_t SARAW_SetImgSourceHooks(const void *hooks);
+// Decodes a camera RAW file (LibRaw) into a packed RGB24 block. previewMode
+// "embed" takes the embedded preview when the file has a usable one, else
+// (and for any other mode) the raw data is developed: camera white balance
+// when whiteBalance is -1, brightness as given, interpolation quality as
+// given (0 .. 4, LibRaw's user_qual; other values its default), half size
+// when halfSize is non-zero. Only bitsPerPixel 24 is produced. The other
+// arguments are reserved.
+uint8_t *SARAW_ReadRAW(HISSRC source, int32_t *width, int32_t *height, int32_t bitsPerPixel, double brightness,
+                       int32_t quality, int32_t whiteBalance, const char *previewMode, int32_t halfSize,
+                       int32_t reserved1, int32_t reserved2, int32_t reserved3);
+
+// ---- Destinations ----
+// Writers write into a destination. A destination on a path writes into a
+// temporary file beside it and moves it onto the path when it is closed after
+// a complete write; a destination closed after a failed, partial or missing
+// write removes the temporary file and leaves the path as it was.
+struct ISDest;
+using HISDEST = ISDest *;
+// flags is reserved (0). 0 when the temporary file cannot be created.
+HISDEST IS3OpenFileDest(const char *path, int32_t flags);
+// Closes the destination; 1 when a complete image was moved onto the path.
+int32_t IS3CloseDest(HISDEST dest);
+HISDEST IS40_OpenFileDest(const char *path, int32_t flags);
+int32_t IS40_CloseDest(HISDEST dest);
+
+// ---- Whole-image writers (rows packed at the stated stride, top row first;
+// RGB24 data is red, green, blue; RGBA32 adds alpha) ----
+// BMP of 24 (from RGB24) or 32 bits (from RGBA32, BGRA in the file), no
+// palette (paletteColours 0, palette null). res in dots per metre, unit 0.
+int32_t IS3WriteBMP(HISDEST dest, const uint8_t *data, int32_t width, int32_t height, int32_t bitsPerPixel,
+                    int32_t paletteColours, const uint8_t *palette, const ISResolution32 *res, int32_t flags);
+// PNG of 8 bits per channel: colourType 2 (RGB, 3 bytes per pixel) or 6
+// (RGBA, 4 bytes). bitDepth must be 8 and paletteColours 0. gamma above 0
+// writes a gAMA chunk. zlib level 6, libpng's adaptive filters.
+int32_t IS3WritePNG(HISDEST dest, const uint8_t *data, int32_t width, int32_t height, int32_t stride, int32_t bitDepth,
+                    int32_t paletteColours, const uint8_t *palette, int32_t colourType, double gamma,
+                    const ISResolution32 *res, int32_t flags);
+// Baseline JPEG of quality 1 .. 100 from RGB24 (bitsPerPixel 24) or grey
+// (8), with libjpeg's default 2 x 2 chroma subsampling.
+int32_t IS3WriteJPG(HISDEST dest, const uint8_t *data, int32_t width, int32_t height, int32_t quality,
+                    int32_t bitsPerPixel, const ISResolution32 *res, int32_t flags);
+// PCX version 5 of 24 bits (three run-length coded planes) from RGB24.
+int32_t IS3WritePCX(HISDEST dest, const uint8_t *data, int32_t width, int32_t height, int32_t bitsPerPixel,
+                    int32_t reserved1, int32_t reserved2);
+// Flat Photoshop file (one RGB image, raw planes) of 24 bits from RGB24.
+int32_t IS3WritePSD(HISDEST dest, const uint8_t *data, int32_t width, int32_t height, int32_t bitsPerPixel,
+                    int32_t reserved1, int32_t reserved2);
+// Uncompressed TGA, top row first: 32 bits (from RGBA32, 8 alpha bits) or 24.
+int32_t IS3WriteTGA(HISDEST dest, const uint8_t *data, int32_t width, int32_t height, int32_t bitsPerPixel,
+                    int32_t reserved1, int32_t reserved2);
+// TIFF of 32 bits (RGBA, unassociated alpha) or 24 bits (RGB). compression
+// is the TIFF code: 0 or 1 none, 5 LZW, 8 Deflate. res in dpi, unit 2.
+int32_t IS3WriteTIFF(HISDEST dest, const uint8_t *data, int32_t width, int32_t height, int32_t bitsPerPixel,
+                     int32_t reserved, int32_t compression, const ISResolution32 *res, int32_t flags);
+// An enhanced metafile holding the RGB24 image as one StretchDIBits record
+// (a 24-bit device-independent bitmap) framed at 96 dots per inch.
+int32_t IS3WriteRGBToEMF(HISDEST dest, const uint8_t *data, int32_t width, int32_t height, int32_t flags);
+// Reduces an RGB24 image to at most colours (2 .. 256) palette entries
+// (palette: colours x 3 bytes red, green, blue) and writes one index byte
+// per pixel (rows indexStride apart). An image with no more distinct colours
+// than that keeps them exactly; otherwise the colours are chosen by median
+// cut over 5-bit channels and each pixel takes its nearest entry. method,
+// passes and flags are reserved (the result is the same for every value).
+int32_t IS3QuantizeRGBTo8Bit(const uint8_t *data, int32_t width, int32_t height, int32_t stride, uint8_t *index,
+                             int32_t indexStride, int32_t colours, uint8_t *palette, int32_t method, int32_t passes,
+                             int32_t flags);
+// GIF89a of one frame from a packed index image and a palette of
+// 2^bitsPerPixel entries (red, green, blue). transparentIndex -1 writes no
+// transparency; interlaced non-zero interlaces the rows.
+int32_t IS3Write8BitToGIF(HISDEST dest, const uint8_t *index, int32_t width, int32_t height, int32_t interlaced,
+                          int32_t reserved, int32_t transparentIndex, int32_t bitsPerPixel, const uint8_t *palette);
+
+// ---- Line writers: initialise, write every row in order, destroy. The
+// destination holds a complete file only when all height rows went through
+// before the writer was destroyed. Rows are packed like the whole-image
+// writers' rows. Each init returns 0 on failure. ----
+struct ISLineWriter;
+using HISLINES = ISLineWriter *;
+// BMP rows go bottom row first (the file's own order).
+HISLINES IS40_InitWriteBMPLines(HISDEST dest, int32_t width, int32_t height, int32_t bitsPerPixel,
+                                int32_t paletteColours, const uint8_t *palette, const ISResolution *res, int32_t flags);
+HISLINES IS40_InitWritePNGLines(HISDEST dest, int32_t width, int32_t height, int32_t stride, int32_t bitDepth,
+                                int32_t paletteColours, const uint8_t *palette, int32_t colourType, double gamma,
+                                const ISResolution *res, int32_t flags);
+// Uses the JPEG settings below.
+HISLINES IS40_InitWriteJPGLines(HISDEST dest, int32_t width, int32_t height, int32_t quality, int32_t bitsPerPixel,
+                                const ISResolution *res, int32_t flags);
+HISLINES IS40_InitWriteTGALines(HISDEST dest, int32_t width, int32_t height, int32_t bitsPerPixel, int32_t reserved1,
+                                int32_t reserved2);
+HISLINES IS40_InitWriteTIFFLines(HISDEST dest, int32_t width, int32_t height, int32_t bitsPerPixel, int32_t reserved,
+                                 int32_t compression, const ISResolution *res, int32_t flags);
+int32_t IS40_WriteNextBMPLine(HISLINES writer, const uint8_t *row);
+int32_t IS40_WriteNextPNGLine(HISLINES writer, const uint8_t *row);
+int32_t IS40_WriteNextJPGLine(HISLINES writer, const uint8_t *row);
+int32_t IS40_WriteNextTGALine(HISLINES writer, const uint8_t *row);
+int32_t IS40_WriteNextTIFFLine(HISLINES writer, const uint8_t *row);
+// Finish the file when every row was written; 1 then.
+int32_t IS40_DestroyWriteBMPLines(HISLINES writer);
+int32_t IS40_DestroyWritePNGLines(HISLINES writer);
+int32_t IS40_DestroyWriteJPGLines(HISLINES writer);
+int32_t IS40_DestroyWriteTGALines(HISLINES writer);
+int32_t IS40_DestroyWriteTIFFLines(HISLINES writer);
+// Settings of the JPEG line writer, kept until changed. DCT method: 1 fast
+// integer, 2 accurate integer, 3 floating point (anything else: accurate
+// integer, the default). Smoothing 0 .. 100 (default 0). Sampling factors
+// for up to ten components (1 .. 4 each; the first three are used; default
+// 2, 2 for luminance and 1, 1 for the two chroma components).
+int32_t IS40_SetJPGDCT(int32_t method);
+int32_t IS40_SetJPGSmoothingFactor(int32_t smoothing);
+int32_t IS40_SetJPGDownsampleFactors(const int32_t *horizontal, const int32_t *vertical);
+
+// ---- Effects (docs/imaging-library.md describes every call and parameter) ----
+// Shared rules: 8-bit channels, 1, 3 or 4 bytes per pixel unless a call says
+// otherwise; src and dst may be the same image. A channel mask selects
+// channels by bit (1 red, 2 green, 4 blue, 8 alpha); unselected channels are
+// copied. The tone calls never change alpha.
+
+// Blurs (blurs.cpp).
+int32_t ISE40_BlurImage(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t srcStride,
+                        uint8_t *dst, int32_t dstStride, int32_t radius, double amount, int32_t channelMask);
+int32_t is5_GaussianBlurImage(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel,
+                              int32_t srcStride, uint8_t *dst, int32_t dstStride, double sigma, int32_t flags);
+int32_t ISE3MotionBlur(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t srcStride,
+                       uint8_t *dst, int32_t dstStride, double angle, double distance, int32_t samples, int32_t kind);
+int32_t is5_MotionBlur(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t srcStride,
+                       uint8_t *dst, int32_t dstStride, double angle, double length, int32_t channelMask);
+int32_t is5_RadialBlur(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t srcStride,
+                       uint8_t *dst, int32_t dstStride, double turns, double amount, int32_t cx, int32_t cy,
+                       int32_t channelMask);
+int32_t is5_ZoomBlur(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t srcStride,
+                     uint8_t *dst, int32_t dstStride, double amount, int32_t cx, int32_t cy, int32_t channelMask);
+int32_t is5_BilateralFilterImage(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel,
+                                 int32_t srcStride, uint8_t *dst, int32_t dstStride, int32_t radius,
+                                 int32_t spatialSigma, double rangeSigma, int32_t flags);
+
+// Window filters (rank_filters.cpp): a size x size window.
+int32_t ISE3ArithmeticMeanFilter(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel,
+                                 int32_t srcStride, uint8_t *dst, int32_t dstStride, int32_t size, int32_t channelMask);
+int32_t ISE3GeometricMeanFilter(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel,
+                                int32_t srcStride, uint8_t *dst, int32_t dstStride, int32_t size, int32_t channelMask);
+int32_t ISE3HarmonicMeanFilter(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel,
+                               int32_t srcStride, uint8_t *dst, int32_t dstStride, int32_t size, int32_t channelMask);
+int32_t ISE3MidpointFilter(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t srcStride,
+                           uint8_t *dst, int32_t dstStride, int32_t size, int32_t channelMask);
+int32_t ISE3MaximumFilter(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t srcStride,
+                          uint8_t *dst, int32_t dstStride, int32_t size, int32_t channelMask);
+int32_t ISE3MinimumFilter(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t srcStride,
+                          uint8_t *dst, int32_t dstStride, int32_t size, int32_t channelMask);
+int32_t ISE3MedianCutImage(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t srcStride,
+                           uint8_t *dst, int32_t dstStride, int32_t size, int32_t channelMask);
+int32_t IS3DespeckleImage(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t stride,
+                          int32_t channelMask);
+int32_t ISE3DustAndScratches(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel,
+                             int32_t srcStride, uint8_t *dst, int32_t dstStride, int32_t radius, int32_t threshold,
+                             double amount, int32_t channelMask);
+int32_t IS3Deinterlace(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t stride,
+                       int32_t mode);
+
+// Tone and colour (tone.cpp).
+int32_t IS3AdjustBrightnessContrast(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel,
+                                    int32_t stride, double brightness, double contrast, int32_t flags);
+int32_t IS3AdjustGamma(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t stride,
+                       double gamma, int32_t flags);
+int32_t IS40_BrightnessHistogramEqualizeImage(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel,
+                                              int32_t stride, int32_t low, int32_t high, int32_t channelMask);
+int32_t IS40_BrightnessHistogramStretchImage(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel,
+                                             int32_t stride, double lowPercent, double highPercent, int32_t reserved1,
+                                             int32_t reserved2);
+int32_t IS40_HistogramEqualizeImage(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel,
+                                    int32_t stride, int32_t low, int32_t high, int32_t channelMask);
+int32_t IS40_HistogramStretchImage(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t stride,
+                                   double lowPercent, double highPercent, int32_t reserved, int32_t channelMask);
+int32_t IS3BrightnessHistogramStretchImageInHSL(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel,
+                                                int32_t stride, double lowPercent, double highPercent,
+                                                int32_t reserved);
+// shadows, midtones and highlights are triples (red, green, blue shifts).
+int32_t ISE40_AdjustImageColorBalance(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel,
+                                      int32_t stride, const int32_t *shadows, const int32_t *midtones,
+                                      const int32_t *highlights, int32_t lightness, int32_t preserveLuminosity);
+int32_t ISE3DuotoneImage(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t stride,
+                         int32_t colour, int32_t flags);
+int32_t IS3ModifyImageSaturation(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t stride,
+                                 double factor);
+int32_t ISE3InvertImage(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t stride,
+                        int32_t flags);
+int32_t ISE3PosterizeRGB(uint8_t *image, int32_t width, int32_t height, int32_t stride, int32_t levels);
+int32_t ISE3SolarizeImage(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t stride,
+                          int32_t flags);
+int32_t ISE3ThresholdFilter(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t stride,
+                            int32_t low, int32_t high, int32_t channelMask);
+int32_t ISE3AdjustTint(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t stride,
+                       int32_t hueShift, int32_t flags);
+int32_t ISE3WatercolorTintRGB(const uint8_t *src, int32_t width, int32_t height, int32_t srcStride, uint8_t *dst,
+                              int32_t dstStride, double amount, int32_t flags);
+// means / deviations receive four values (unselected channels 0).
+int32_t ISE40_FindImageMean(const uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t stride,
+                            double *means, int32_t channelMask);
+int32_t ISE40_FindImageStandardDeviation(const uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel,
+                                         int32_t stride, double *deviations, int32_t channelMask);
+int32_t ISE40_LocalHistogramEnhancement(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel,
+                                        int32_t srcStride, uint8_t *dst, int32_t dstStride, int32_t size,
+                                        const double *globalMean, const double *globalDeviation, double k0, double k1,
+                                        double k2, double gain, int32_t channelMask);
+
+// Noise, sharpening, edges and relief (noise_sharpen.cpp).
+int32_t ISE3AddGaussianNoise(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t stride,
+                             double amount, double mean, int32_t mono, int32_t channelMask);
+int32_t ISE3AddNegativeExpNoise(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t stride,
+                                int32_t amount, int32_t mono, int32_t channelMask);
+int32_t ISE3AddRayleighNoise(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t stride,
+                             int32_t amount, int32_t mono, int32_t channelMask);
+int32_t ISE3AddUniformNoise(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t stride,
+                            int32_t amount, double mean, int32_t mono, int32_t channelMask);
+int32_t ISE3GenerateColoredNoise(uint8_t *image, int32_t width, int32_t height, int32_t stride, int32_t colour,
+                                 int32_t amount, int32_t kind);
+int32_t ISE3GenerateHugoNoise(uint8_t *plane, int32_t width, int32_t height, int32_t stride, int32_t cellSize,
+                              double octaves, double persistence);
+int32_t ISE3GeneratePerlinNoise(uint8_t *plane, int32_t width, int32_t height, int32_t stride, double persistence);
+int32_t IS3SharpenImage(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t srcStride,
+                        uint8_t *dst, int32_t dstStride, int32_t amount, int32_t channelMask);
+int32_t ISE3SharpenImage(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t srcStride,
+                         uint8_t *dst, int32_t dstStride, int32_t radius, double amount, int32_t channelMask);
+int32_t IS3UnsharpMaskImage(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t srcStride,
+                            uint8_t *dst, int32_t dstStride, int32_t threshold, double amount, double radius,
+                            int32_t channelMask);
+int32_t ISE3CannyEdgeDetector(const uint8_t *grey, int32_t width, int32_t height, int32_t greyStride, uint8_t *edges,
+                              int32_t edgeStride, double sigma, double high, double low);
+int32_t IS3EmbossRGB(const uint8_t *grey, int32_t width, int32_t height, int32_t greyStride, double azimuth,
+                     double elevation, int32_t depth, const uint8_t *src, int32_t srcStride, uint8_t *dst,
+                     int32_t dstStride);
+int32_t ISE3Fingerprint(const uint8_t *grey, int32_t width, int32_t height, int32_t greyStride, uint8_t *out,
+                        int32_t outStride, double ridges, int32_t smoothing, int32_t invert);
+
+// Artistic (artistic.cpp).
+int32_t ISE3ShadeBevelEdge(uint8_t *image, int32_t width, int32_t height, int32_t stride, int32_t bevelWidth,
+                           int32_t bytesPerPixel, int32_t kind, double light, double shadow, double direction,
+                           double opacity, double curvature);
+int32_t ISE40_InnerGlowRGBA(uint8_t *image, int32_t width, int32_t height, int32_t stride, int32_t size,
+                            double strength, int32_t red, int32_t green, int32_t blue, int32_t reserved1,
+                            int32_t reserved2);
+int32_t ISE40_OuterGlowRGBA(uint8_t *image, int32_t width, int32_t height, int32_t stride, int32_t size,
+                            double strength, int32_t red, int32_t green, int32_t blue, int32_t reserved1,
+                            int32_t reserved2);
+int32_t ISE3OilPaintRGB(const uint8_t *src, int32_t width, int32_t height, int32_t srcStride, uint8_t *dst,
+                        int32_t dstStride, int32_t radius, int32_t levels, int32_t flags);
+int32_t ISE3Stipple(const uint8_t *src, int32_t width, int32_t height, int32_t srcStride, uint8_t *dst,
+                    int32_t dstStride, int32_t density, int32_t dotRadius, int32_t blackDots);
+int32_t ISE3HalftoneImage(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t stride,
+                          int32_t cell, int32_t perChannel);
+int32_t ISE3MosaicImage(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t stride,
+                        int32_t cell);
+int32_t ISE3CrackleRGB(const uint8_t *src, int32_t width, int32_t height, int32_t srcStride, uint8_t *dst,
+                       int32_t dstStride, int32_t seed, int32_t cellSize, int32_t lightCracks);
+int32_t ISE3GauzyRGB(const uint8_t *src, int32_t width, int32_t height, int32_t srcStride, uint8_t *dst,
+                     int32_t dstStride, double softness, double glow, double lift, int32_t mode);
+int32_t ISE3Scribble(const uint8_t *src, int32_t width, int32_t height, int32_t srcStride, uint8_t *dst,
+                     int32_t dstStride, int32_t seed, int32_t colouredStrokes, int32_t density);

@@ -286,10 +286,192 @@ void Rotate(ISLImage &img, const int32_t *p) {
 }
 
 // Unused parameters default to 0.
+
+// ---- Shared by the neighbourhood effects below -------------------------------------
+// Luma of a blue-green-red pixel.
+inline int IslLuma(const uint8_t *q) { return (77 * q[kR] + 150 * q[kG] + 29 * q[kB] + 128) >> 8; }
+
+// Luma plane of the image, optionally box-smoothed over (2r+1) x (2r+1).
+std::vector<float> LumaPlane(const ISLImage &img, int r) {
+    const int w = img.width, h = img.height;
+    std::vector<float> l(PixelCount(img));
+    for (size_t i = 0; i < l.size(); ++i) l[i] = static_cast<float>(IslLuma(img.pixels + 4 * i));
+    if (r <= 0) return l;
+    std::vector<float> t(l.size()), o(l.size());
+    const float inv = 1.0f / static_cast<float>(2 * r + 1);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float s = 0.0f;
+            for (int d = -r; d <= r; ++d) s += l[static_cast<size_t>(y) * w + std::clamp(x + d, 0, w - 1)];
+            t[static_cast<size_t>(y) * w + x] = s * inv;
+        }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float s = 0.0f;
+            for (int d = -r; d <= r; ++d) s += t[static_cast<size_t>(std::clamp(y + d, 0, h - 1)) * w + x];
+            o[static_cast<size_t>(y) * w + x] = s * inv;
+        }
+    return o;
+}
+
+// Sobel gradient of a plane at (x, y), edges repeated.
+void Sobel(const std::vector<float> &f, int w, int h, int x, int y, float &gx, float &gy) {
+    auto F = [&](int dx, int dy) {
+        return f[static_cast<size_t>(std::clamp(y + dy, 0, h - 1)) * w + std::clamp(x + dx, 0, w - 1)];
+    };
+    gx = F(1, -1) + 2 * F(1, 0) + F(1, 1) - F(-1, -1) - 2 * F(-1, 0) - F(-1, 1);
+    gy = F(-1, 1) + 2 * F(0, 1) + F(1, 1) - F(-1, -1) - 2 * F(0, -1) - F(1, -1);
+}
+
+// ---- 19 "Edge": 3 threshold 0..255, 4 gain percent, 5 original kept percent --------
+// Sobel edge strength of each colour channel (bright edges on black):
+// magnitude x gain / 25, set to 0 below the threshold, then mixed with the
+// original by parameter 5. Alpha is kept.
+void Edge(ISLImage &img, const int32_t *p) {
+    const int w = img.width, h = img.height;
+    const std::vector<uint8_t> copy(img.pixels, img.pixels + 4 * PixelCount(img));
+    const float gain = static_cast<float>(std::max(0, p[4])) / 25.0f;
+    const int keep = std::clamp(p[5], 0, 100);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c) {
+                auto F = [&](int dx, int dy) {
+                    return static_cast<float>(copy[4 * (static_cast<size_t>(std::clamp(y + dy, 0, h - 1)) * w +
+                                                        std::clamp(x + dx, 0, w - 1)) +
+                                                   c]);
+                };
+                const float gx = F(1, -1) + 2 * F(1, 0) + F(1, 1) - F(-1, -1) - 2 * F(-1, 0) - F(-1, 1);
+                const float gy = F(-1, 1) + 2 * F(0, 1) + F(1, 1) - F(-1, -1) - 2 * F(0, -1) - F(1, -1);
+                int e = static_cast<int>(std::sqrt(gx * gx + gy * gy) * gain + 0.5f);
+                e = e < p[3] ? 0 : std::min(e, 255);
+                const size_t i = 4 * (static_cast<size_t>(y) * w + x) + c;
+                img.pixels[i] = static_cast<uint8_t>((e * (100 - keep) + copy[i] * keep + 50) / 100);
+            }
+}
+
+// ---- 23 "Emboss": 3 depth 1..256, 4 light azimuth degrees, 5 elevation degrees,
+// 7 colour kept percent ------------------------------------------------------------
+// Lambert shading of the luma as a height field (light from the azimuth,
+// counted anticlockwise from the right, at the elevation): grey relief, a
+// flat area becomes 255 x sin(elevation); parameter 7 mixes in the original
+// colour shaded the same way.
+void Emboss(ISLImage &img, const int32_t *p) {
+    const int w = img.width, h = img.height;
+    const std::vector<float> l = LumaPlane(img, 0);
+    const double az = p[4] * 3.141592653589793 / 180.0, el = p[5] * 3.141592653589793 / 180.0;
+    const double lx = std::cos(az) * std::cos(el), ly = -std::sin(az) * std::cos(el), lz = std::sin(el);
+    const double nz = 6.0 * 255.0 / std::clamp(p[3], 1, 256);
+    const int keep = std::clamp(p[7], 0, 100);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float gx, gy;
+            Sobel(l, w, h, x, y, gx, gy);
+            const double nx = -gx, ny = -gy;
+            const double shade =
+                std::clamp((nx * lx + ny * ly + nz * lz) / std::sqrt(nx * nx + ny * ny + nz * nz), 0.0, 1.0);
+            uint8_t *q = img.pixels + 4 * (static_cast<size_t>(y) * w + x);
+            const double grey = 255.0 * shade;
+            for (int c = 0; c < 3; ++c) {
+                const double v = std::clamp(grey + (q[c] * shade - grey) * keep / 100.0, 0.0, 255.0);
+                q[c] = static_cast<uint8_t>(v + 0.5);
+            }
+        }
+}
+
+// ---- 25 "Maximum", 26 "Minimum": 3 radius (at least 1) ----------------------------
+// Each colour channel takes the largest (smallest) value of the
+// (2r+1) x (2r+1) square around the pixel, edges repeated. Alpha is kept.
+void RankExtreme(ISLImage &img, const int32_t *p, bool isMax) {
+    const int w = img.width, h = img.height, r = std::clamp(p[3], 1, 1000);
+    std::vector<uint8_t> a(img.pixels, img.pixels + 4 * PixelCount(img)), b(a.size());
+    auto pick = [isMax](uint8_t u, uint8_t v) { return isMax ? std::max(u, v) : std::min(u, v); };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 4; ++c) {
+                const size_t i = 4 * (static_cast<size_t>(y) * w + x) + c;
+                uint8_t v = a[i];
+                if (c < 3)
+                    for (int d = -r; d <= r; ++d)
+                        v = pick(v, a[4 * (static_cast<size_t>(y) * w + std::clamp(x + d, 0, w - 1)) + c]);
+                b[i] = v;
+            }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c) {
+                uint8_t v = b[4 * (static_cast<size_t>(y) * w + x) + c];
+                for (int d = -r; d <= r; ++d)
+                    v = pick(v, b[4 * (static_cast<size_t>(std::clamp(y + d, 0, h - 1)) * w + x) + c]);
+                img.pixels[4 * (static_cast<size_t>(y) * w + x) + c] = v;
+            }
+}
+void Maximum(ISLImage &img, const int32_t *p) { RankExtreme(img, p, true); }
+void Minimum(ISLImage &img, const int32_t *p) { RankExtreme(img, p, false); }
+
+// ---- 27 "Bump": 3 height scale percent 1..256, 4 smoothing radius, 5 brightness
+// offset (x 4 levels) ----------------------------------------------------------------
+// Lights the image as a relief of its own luma (smoothed by a box of the
+// given radius), light from the upper left at 45 degrees: each colour is
+// scaled by shade / flat shade, so flat areas keep their colour, slopes facing
+// the light brighten and the others darken; then the offset is added.
+void Bump(ISLImage &img, const int32_t *p) {
+    const int w = img.width, h = img.height;
+    const std::vector<float> l = LumaPlane(img, std::clamp(p[4], 0, 100));
+    const double k = std::clamp(p[3], 0, 1000) / 100.0;
+    const double lx = -0.5, ly = -0.5, lz = 0.7071067811865476;
+    const int offset = std::clamp(p[5], -64, 64) * 4;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float gx, gy;
+            Sobel(l, w, h, x, y, gx, gy);
+            const double nx = -gx * k / 8.0, ny = -gy * k / 8.0, nz = 1.0;
+            const double shade = std::max(0.0, (nx * lx + ny * ly + nz * lz) / std::sqrt(nx * nx + ny * ny + 1.0));
+            const double f = shade / lz;
+            uint8_t *q = img.pixels + 4 * (static_cast<size_t>(y) * w + x);
+            for (int c = 0; c < 3; ++c) q[c] = ClampByte(static_cast<int>(q[c] * f + 0.5) + offset);
+        }
+}
+
+// ---- 28 "Colorize": 3 hue 0..255 (of a full turn), 4 saturation 0..255,
+// 5 lightness 0..255 (128 keeps it) ----------------------------------------------------
+// Every pixel takes the given hue and saturation and keeps its own HSL
+// lightness, moved toward white (above 128) or black (below 128).
+double IslHue(double m1, double m2, double t) {
+    if (t < 0.0) t += 1.0;
+    if (t > 1.0) t -= 1.0;
+    if (t < 1.0 / 6.0) return m1 + (m2 - m1) * 6.0 * t;
+    if (t < 0.5) return m2;
+    if (t < 2.0 / 3.0) return m1 + (m2 - m1) * (2.0 / 3.0 - t) * 6.0;
+    return m1;
+}
+void Colorize(ISLImage &img, const int32_t *p) {
+    const double hue = (std::clamp(p[3], 0, 255) / 256.0);
+    const double sat = std::clamp(p[4], 0, 255) / 255.0;
+    const double shift = (std::clamp(p[5], 0, 255) - 128) / 128.0;
+    const size_t n = PixelCount(img);
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t *q = img.pixels + 4 * i;
+        double l = (std::max({q[kR], q[kG], q[kB]}) + std::min({q[kR], q[kG], q[kB]})) / 510.0;
+        l = shift >= 0 ? l + (1.0 - l) * shift : l + l * shift;
+        const double m2 = l <= 0.5 ? l * (1.0 + sat) : l + sat - l * sat, m1 = 2.0 * l - m2;
+        q[kR] = ClampByte(static_cast<int>(IslHue(m1, m2, hue + 1.0 / 3.0) * 255.0 + 0.5));
+        q[kG] = ClampByte(static_cast<int>(IslHue(m1, m2, hue) * 255.0 + 0.5));
+        q[kB] = ClampByte(static_cast<int>(IslHue(m1, m2, hue - 1.0 / 3.0) * 255.0 + 0.5));
+    }
+}
+
 const ISLEffectInfo kEffects[] = {
-    {1, "Fill", Fill, {0, 0, 0, 255, 255, 255, 255}},           {5, "Plasma", Plasma, {0, 0, 0, 0, 50, 0}},
-    {11, "Perlin noise", PerlinNoise, {0, 0, 0, 0, 32, 4, 50}}, {21, "Noise", Noise, {0, 0, 0, 0, 100, 1}},
-    {31, "Round mask", RoundMask, {0, 0, 0, 0, 100}},           {51, "Rotate", Rotate, {0, 0, 0, 0, 100}},
+    {1, "Fill", Fill, {0, 0, 0, 255, 255, 255, 255}},
+    {5, "Plasma", Plasma, {0, 0, 0, 0, 50, 0}},
+    {11, "Perlin noise", PerlinNoise, {0, 0, 0, 0, 32, 4, 50}},
+    {21, "Noise", Noise, {0, 0, 0, 0, 100, 1}},
+    {19, "Edge", Edge, {0, 0, 0, 0, 25, 0}},
+    {23, "Emboss", Emboss, {0, 0, 0, 64, 135, 45}},
+    {25, "Maximum", Maximum, {0, 0, 0, 1}},
+    {26, "Minimum", Minimum, {0, 0, 0, 1}},
+    {27, "Bump", Bump, {0, 0, 0, 100, 1, 0}},
+    {28, "Colorize", Colorize, {0, 0, 0, 0, 128, 128}},
+    {31, "Round mask", RoundMask, {0, 0, 0, 0, 100}},
+    {51, "Rotate", Rotate, {0, 0, 0, 0, 100}},
 };
 
 }  // namespace

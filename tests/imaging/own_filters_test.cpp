@@ -137,10 +137,10 @@ TEST_F(OwnFilterTest, CanvasEntryNeedsBothProcessingBuffers) {
     EXPECT_EQ(RunOwnFilter("Value Blur", 0, 0, 500, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), 0);
     const int bytes = 4 * 3 * 4;
     g_engine.IPLSrcBuffer32 = x_NewCharUndoReduce(bytes);
-    g_engine.IPLSrcSize = bytes;
+    g_engine.IPLSrcBuffer32Size = bytes;
     EXPECT_EQ(RunOwnFilter("Value Blur", 0, 0, 500, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), 0);
     g_engine.IPLDstBuffer32 = x_NewCharUndoReduce(bytes);
-    g_engine.IPLDstSize = bytes;
+    g_engine.IPLDstBuffer32Size = bytes;
 
     const std::vector<uint8_t> src = GreyImage({200, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 100}, std::vector<int>(12, 255));
     std::memcpy(g_engine.IPLSrcBuffer32, src.data(), bytes);
@@ -154,7 +154,7 @@ TEST_F(OwnFilterTest, CanvasEntryNeedsBothProcessingBuffers) {
     EXPECT_EQ(px[3], 253);
 
     // Buffers smaller than the canvas are refused.
-    g_engine.IPLDstSize = bytes - 1;
+    g_engine.IPLDstBuffer32Size = bytes - 1;
     EXPECT_EQ(RunOwnFilter("Value Blur", 0, 0, 500, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), 0);
 }
 

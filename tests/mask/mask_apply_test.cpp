@@ -76,7 +76,7 @@ TEST_F(MaskApplyTest, IPLSourceOnlyWhenPresentAndActive) {
     FillMask(0);
     TSY_ApplyMaskToAlpha_IPLSrcRGBA();  // no buffer
     g_engine.IPLSrcBuffer32 = x_NewCharUndoReduce(8);
-    g_engine.IPLSrcSize = 8;
+    g_engine.IPLSrcBuffer32Size = 8;
     for (int i = 0; i < 8; ++i) g_engine.IPLSrcBuffer32[i] = 90;
     TSY_EnableMask(0);
     TSY_ApplyMaskToAlpha_IPLSrcRGBA();
