@@ -2,9 +2,9 @@
 """Writes examples/landscape.srp (and the end-to-end test's small scene,
 tests/apps/data/small_landscape.srp): a small landscape (sky with clouds, sun,
 two hills, a meadow, a tree) as a paint script, the way a Lua filter records
-one. Replay it on a 640 x 400 canvas:
+one. Its host header line gives the canvas size (640 x 400) and background:
 
-    build/tessary replay examples/landscape.srp --size 640x400 -o out/demo.png
+    build/tessary replay examples/landscape.srp -o out/demo.png
 
 Brush numbers are the presets of data/brushes.txt. Deterministic: running it
 again writes the same file."""

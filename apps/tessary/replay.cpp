@@ -643,6 +643,7 @@ bool Replay(const PaintScript &script, const PresetTable &presets, const ReplayO
     // widen by x 256 as everywhere in the engine; opaque alpha is 65535.
     if (hasColor || !options.backgroundImage.empty()) {
         std::vector<uint16_t> px(static_cast<size_t>(w) * h * 4);
+        if (sink.progress) sink.progress(0.25);
         for (size_t i = 0; i < px.size(); i += 4) {
             const uint8_t *c = hasColor ? backColor : nullptr;
             px[i] = c ? c[0] << 8 : 65535;
@@ -650,6 +651,7 @@ bool Replay(const PaintScript &script, const PresetTable &presets, const ReplayO
             px[i + 2] = c ? c[2] << 8 : 65535;
             px[i + 3] = 65535;
         }
+        if (sink.progress) sink.progress(0.5);
         for (int y = 0; y < std::min(h, background.height); ++y)
             for (int x = 0; x < std::min(w, background.width); ++x) {
                 const uint8_t *s = &background.rgba[(static_cast<size_t>(y) * background.width + x) * 4];
@@ -658,6 +660,7 @@ bool Replay(const PaintScript &script, const PresetTable &presets, const ReplayO
                 const uint32_t a = s[3];
                 for (int k = 0; k < 3; ++k) d[k] = static_cast<uint16_t>(((s[k] << 8) * a + d[k] * (255 - a)) / 255);
             }
+        if (sink.progress) sink.progress(0.75);
         engine::SetLayerPixels(1, px.data());
     }
 
