@@ -190,6 +190,19 @@ void CreateMaskFromImageLuma() { TSY_CreateMaskFromImageLuma(); }
 
 void CreateMaskFromAlpha() { TSY_CreateMaskFromAlpha(); }
 
+// ---- paper texture -------------------------------------------------------------
+
+void SetTexture(const std::vector<uint16_t> &rgba64) {
+    constexpr int kPaperSlot = 3;
+    if (!TSY_CreateLayer(kPaperSlot, g_width, g_height)) return;
+    TSY_SetLayerOptions(kPaperSlot, 0, 0, 100, "Normal");
+    TSY_SetLayerData(rgba64.data(), kPaperSlot);
+    TSY_CreateTexture(kPaperSlot);
+    TSY_DeleteLayer(kPaperSlot);
+}
+
+void ClearTexture() { TSY_DeleteTexture(); }
+
 // ---- flattened image -------------------------------------------------------------
 
 bool Flatten(std::vector<uint16_t> &rgba64, int width, int height) {

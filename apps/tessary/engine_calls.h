@@ -80,6 +80,13 @@ void CreateMaskFromImage();
 void CreateMaskFromImageLuma();
 void CreateMaskFromAlpha();
 
+// Paper texture: the grey levels of a W x H RGBA64 picture become the
+// engine's texture map, which scales the coverage of every dab (dark = little
+// paint) until ClearTexture. The picture passes through a hidden layer slot
+// that is removed again.
+void SetTexture(const std::vector<uint16_t> &rgba64);
+void ClearTexture();
+
 // Flattened image of the visible layers, W x H RGBA64.
 bool Flatten(std::vector<uint16_t> &rgba64, int width, int height);
 

@@ -130,10 +130,10 @@ bool ParsePresets(const std::string &text, const std::string &baseDir, PresetTab
             ok = ToDouble(val, 0.01, 10.0, p.spacing);
         else if (key == "max_spacing")
             ok = ToDouble(val, 0.0, 1000.0, p.maxSpacing);
-        else if (key == "erase" || key == "paint_layer") {
+        else if (key == "erase" || key == "paint_layer" || key == "paper") {
             int b = 0;
             ok = ToInt(val, 0, 1, b);
-            (key == "erase" ? p.erase : p.paintLayer) = b != 0;
+            (key == "erase" ? p.erase : key == "paper" ? p.paper : p.paintLayer) = b != 0;
         } else if (key == "pickup") {
             if (val == "none")
                 p.pickup = Pickup::None;

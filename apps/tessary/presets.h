@@ -34,6 +34,7 @@ struct Preset {
     int pickupAmount = 128;  // 0..255, how much canvas colour the buffer takes
     bool erase = false;
     bool paintLayer = true;  // false: dabs go straight into the layer
+    bool paper = false;      // true: a paper texture fixed to the canvas thins the paint in its valleys
     std::string strokeMode = "Normal";
     int strokeOpacity = 100;
     PressureTo pressure = PressureTo::Size;

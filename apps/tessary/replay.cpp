@@ -56,6 +56,8 @@ struct Replayer {
     int warningsPerCommand = kWarningsPerCommand;
 
     std::map<Cmd, int> warned;
+    bool paperOn = false;
+    uint32_t paperSeed = 0;
 
     Replayer(const PresetTable &t, const ReplaySink &s, ReplayStats &st) : presets(t), sink(s), stats(st) {}
 
@@ -128,6 +130,15 @@ struct Replayer {
             appliedScale = size;
             appliedAlpha = -1;
         }
+        // The paper texture is present only while a preset asks for it (the
+        // engine applies it to every dab).
+        if (preset.paper != paperOn) {
+            if (preset.paper)
+                engine::SetTexture(MakePaper(width, height, paperSeed));
+            else
+                engine::ClearTexture();
+            paperOn = preset.paper;
+        }
         // Density in percent: 100 paints every grain pixel (the engine keeps d - 1).
         engine::SetDensity(density * 256 / 100);
         if (!scriptBanks && UsesBanks(preset.mixCode) &&
@@ -137,6 +148,37 @@ struct Replayer {
             engine::SetColorBanks(banks);
             std::copy(color, color + 3, bankColor);
         }
+    }
+
+    // Paper: grey hills where paint sticks and dark valleys where little of it
+    // lands, two octaves of smooth value noise and a fine tooth, fixed to
+    // the canvas and repeatable from the seed.
+    static std::vector<uint16_t> MakePaper(int w, int h, uint32_t seed) {
+        auto hash = [seed](int64_t x, int64_t y) {
+            uint64_t z = static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull ^
+                         static_cast<uint64_t>(y) * 0xC2B2AE3D27D4EB4Full ^ (static_cast<uint64_t>(seed) << 32);
+            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+            z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+            return static_cast<double>((z ^ (z >> 31)) >> 11) * (1.0 / 9007199254740992.0);
+        };
+        auto noise = [&](double x, double y, int octave) {
+            const double fx = std::floor(x), fy = std::floor(y);
+            double tx = x - fx, ty = y - fy;
+            tx = tx * tx * (3 - 2 * tx), ty = ty * ty * (3 - 2 * ty);
+            const int64_t ix = static_cast<int64_t>(fx) + octave * 1000003, iy = static_cast<int64_t>(fy);
+            const double a = hash(ix, iy), b = hash(ix + 1, iy), c = hash(ix, iy + 1), d = hash(ix + 1, iy + 1);
+            return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * ty;
+        };
+        std::vector<uint16_t> px(static_cast<size_t>(w) * h * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const double n = 0.5 * noise(x / 5.0, y / 4.0, 1) + 0.3 * noise(x / 2.2, y / 2.2, 2) + 0.2 * hash(x, y);
+                const double v = std::clamp((n - 0.26) / 0.34, 0.0, 1.0);
+                uint16_t *p = &px[(static_cast<size_t>(y) * w + x) * 4];
+                p[0] = p[1] = p[2] = static_cast<uint16_t>(v * 65280.0);
+                p[3] = 65535;
+            }
+        return px;
     }
 
     static bool UsesBanks(int mixCode) { return (mixCode >= 249 && mixCode <= 262) || mixCode == 425; }
@@ -669,6 +711,7 @@ bool Replay(const PaintScript &script, const PresetTable &presets, const ReplayO
     r.height = h;
     r.maxBrush = std::min(maxBrush, 1000);
     r.warningsPerCommand = options.allWarnings ? 0 : kWarningsPerCommand;
+    r.paperSeed = static_cast<uint32_t>(seed);
     if (!presets.presets.empty()) r.SelectPreset(presets.presets.front());
     stats.setupSeconds = seconds(setupStart);
 

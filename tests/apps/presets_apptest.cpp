@@ -26,6 +26,8 @@ TEST(BrushPresets, ShippedTableHasEveryKindOfBrush) {
     EXPECT_EQ(air->softness, 255);
     EXPECT_LT(air->opacity, 50);
     EXPECT_FALSE(chalk->grain.empty());
+    EXPECT_GT(chalk->gritCell, 0);  // the engine reads grain (and density) only then
+    EXPECT_TRUE(chalk->paper);
     EXPECT_TRUE(Exists(chalk->grain)) << chalk->grain;
     EXPECT_GT(smudge->blendStrength, 0);
     EXPECT_EQ(smudge->remix, 1);

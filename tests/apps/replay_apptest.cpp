@@ -327,6 +327,27 @@ TEST(Pictures, DensityThinsTheChalk) {
     EXPECT_EQ(covered[3], 0);
 }
 
+// The chalk reads as chalk on paper: the paper's valleys, fixed to the
+// canvas, stay light inside the stroke, and a second stroke over the first
+// leaves the same valleys light.
+TEST(Pictures, ChalkLeavesThePaperValleys) {
+    auto lightShare = [](const Outcome &r) {
+        int light = 0, all = 0;
+        for (int y = 15; y < 25; ++y)
+            for (int x = 20; x < 60; ++x, ++all) light += r.At(x, y)[0] > 64;
+        return static_cast<double>(light) / all;
+    };
+    const std::vector<std::string> once = {"SelectBrush", "3",     "20", "0",  "SetColor", "0", "0",
+                                           "0",           "Line2", "10", "20", "70",       "20"};
+    std::vector<std::string> twice = once;
+    twice.insert(twice.end(), {"Line2", "70", "21", "10", "19"});
+    const Outcome a = Replay(Script(once), Size(80, 40)), b = Replay(Script(twice), Size(80, 40));
+    ASSERT_TRUE(a.ok && b.ok);
+    EXPECT_GT(lightShare(a), 0.08);
+    EXPECT_LT(lightShare(a), 0.70);
+    EXPECT_GT(lightShare(b), lightShare(a) * 0.35) << "the valleys must stay where the paper has them";
+}
+
 // Without SetColorBanks the wet mix paints with shades of its own colour.
 TEST(Pictures, WetMixWithoutBanksPaintsItsColour) {
     Outcome r =
