@@ -301,8 +301,6 @@ int Replay(int argc, const char *const *argv, FILE *out, FILE *err) {
     if (a.script.empty()) return UsageError(err, "replay needs a script file ('-' for standard input)");
     if (a.output.empty())
         return UsageError(err, "replay needs an output file (-o OUT.png, or -o - for standard output)");
-    if (a.script == "-" && a.output == "-" && isatty(fileno(out)))
-        return UsageError(err, "will not write a picture to a terminal; redirect standard output");
     if (a.output == "-" && isatty(fileno(out)))
         return UsageError(err, "will not write a picture to a terminal; redirect standard output or name a file");
 

@@ -1,5 +1,7 @@
 #include "presets.h"
 
+#include "paint_script.h"
+
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -77,7 +79,7 @@ bool ParsePresets(const std::string &text, const std::string &baseDir, PresetTab
         bool ok = true;
         double d = 0;
         if (key == "name")
-            p.name = val;
+            p.name = Printable(val);
         else if (key == "size")
             ok = ToInt(val, 1, 1000, p.size);
         else if (key == "opacity")
@@ -155,8 +157,8 @@ bool ParsePresets(const std::string &text, const std::string &baseDir, PresetTab
             else
                 ok = false;
         } else
-            return fail("unknown key '" + key + "'");
-        if (!ok) return fail("bad value '" + val + "' for '" + key + "'");
+            return fail("unknown key '" + Printable(key) + "'");
+        if (!ok) return fail("bad value '" + Printable(val) + "' for '" + key + "'");
     }
     if (out.presets.empty()) {
         lineNo = 0;
