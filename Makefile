@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build demo check test bench asan tsan clean
+.PHONY: all setup configure build demo check test bench asan asan-clang tsan clean
 
 all: build
 
@@ -16,10 +16,12 @@ configure: setup
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
-# The main job: replay the example landscape into out/demo.png.
+# The main job: replay the example landscape into out/demo.png, and paint a
+# photo with the Lua stroke painter into out/painting.png.
 demo: build
 	mkdir -p out
 	./$(BUILD)/tessary replay examples/landscape.srp -o out/demo.png --time
+	./$(BUILD)/tessary paint examples/photos/coffee.png out/painting.png --script examples/lua/painter.lua --time
 
 check: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
@@ -36,9 +38,16 @@ asan: setup
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTSY_SANITIZE=ON -DTSY_BUILD_BENCH=OFF
 	cmake --build build-asan -j$(JOBS) && cd build-asan && ctest --output-on-failure -j$(JOBS)
 
+# The same with clang, whose UndefinedBehaviorSanitizer also checks
+# float-to-integer conversions.
+asan-clang: setup
+	CC=clang CXX=clang++ cmake -S . -B build-asan-clang -DCMAKE_BUILD_TYPE=Debug -DTSY_SANITIZE=ON -DTSY_BUILD_BENCH=OFF
+	cmake --build build-asan-clang -j$(JOBS) && cd build-asan-clang && \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan-libomp.supp ctest --output-on-failure -j$(JOBS)
+
 tsan: setup
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTSY_TSAN=ON -DTSY_BUILD_BENCH=OFF
 	cmake --build build-tsan -j$(JOBS) && cd build-tsan && ctest --output-on-failure -j$(JOBS)
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan out
+	rm -rf $(BUILD) build-asan build-asan-clang build-tsan out

@@ -1,6 +1,7 @@
 // Exports: brush shapes.
 #include "api/api.h"
 #include "brush/brush_shape.h"
+#include "engine/brush_shape_load.h"
 
 TSY_API void TSY_SetBrushShape(const char *name, int32_t param) {
     TSY_GUARD("SetBrushShape Excpt", SetBrushShape(name, param));

@@ -1,8 +1,9 @@
 // Exports: canvas lifecycle, view parameters, errors and process services.
 #include "api/api.h"
 #include "core/alloc.h"
-#include "core/canvas.h"
 #include "core/engine_state.h"
+#include "engine/canvas.h"
+#include "engine/process.h"
 #include "platform/window.h"
 
 TSY_API void TSY_CreateImage(void *hostWindow, int32_t width, int32_t height, int32_t maxBrushSize, int32_t reserved) {

@@ -2,6 +2,7 @@
 #include "api/api.h"
 #include "core/engine_state.h"
 #include "core/layers.h"
+#include "engine/layer_select.h"
 
 TSY_API int32_t TSY_CreateLayer(int32_t index, int32_t width, int32_t height) {
     int32_t result = 0;

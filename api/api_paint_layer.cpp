@@ -1,6 +1,7 @@
 // Exports: the paint layer.
 #include "api/api.h"
 #include "brush/paint_layer.h"
+#include "engine/paint_layer_merge.h"
 
 TSY_API int32_t TSY_CreatePaintLayer(int32_t opacityPercent, int32_t preOpacityPercent, const char *modeName) {
     int32_t result = 0;

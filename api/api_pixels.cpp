@@ -1,8 +1,9 @@
 // Exports: pixel transfer, line codecs, compressed layers, scratch image.
 #include "api/api.h"
 #include "core/engine_state.h"
+#include "core/layers.h"
 #include "core/pixel_formats.h"
-#include "core/pixel_transfer.h"
+#include "engine/pixel_transfer.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "api/api.h"
 #include "brush/tool_state.h"
 #include "core/engine_state.h"
+#include "engine/tool_setup.h"
 
 TSY_API int32_t TSY_SetTool(float shapeScale, int32_t gritCell, int32_t gritCellThreshold, int32_t gritPixelThreshold,
                             int32_t shapeSoftness, int32_t colorVary, int32_t gritRepeat, int32_t blendStrength,

@@ -106,6 +106,23 @@ void BM_MergeAlphaSmoothLumMixed(benchmark::State &s) { RunMerge(s, 40, AlphaKin
 void BM_MergeAlphaSmoothLumMixedReference(benchmark::State &s) { RunMerge(s, 40, AlphaKind::Mixed, false); }
 void BM_MergeAlphaNormalHalf(benchmark::State &s) { RunMerge(s, 28, AlphaKind::Half, true); }
 
+// Any mode at a chosen row-loop level: args (mode, source alpha 0 = half /
+// 1 = mixed, level 0 scalar / 1 AVX2 / 2 AVX-512 / 3 best), over an opaque
+// destination.
+void BM_MergeMode(benchmark::State &s) {
+    const int level = static_cast<int>(s.range(2));
+    SetNormalKernel(level >= 3 ? BestNormalKernel() : level);
+    RunMerge(s, static_cast<int>(s.range(0)), s.range(1) == 0 ? AlphaKind::Half : AlphaKind::Mixed, true);
+    SetNormalKernel(BestNormalKernel());
+}
+void ModeArgs(benchmark::internal::Benchmark *b) {
+    for (int level : {1, 3}) {
+        for (int mode = 19; mode <= 23; ++mode) b->Args({mode, 0, level});
+        for (int mode = 28; mode <= 49; ++mode) b->Args({mode, 1, level});
+    }
+    b->ArgNames({"mode", "mixed", "level"});
+}
+
 // pixman OVER, premultiplied a8r8g8b8, half-transparent source over opaque.
 void BM_PixmanOverHalf(benchmark::State &state) {
     std::vector<uint32_t> src(kPixels), dst(kPixels);
@@ -167,3 +184,4 @@ MERGE_BENCH(BM_MergeHslColorHalf);
 MERGE_BENCH(BM_MergeAlphaSmoothLumMixed);
 MERGE_BENCH(BM_MergeAlphaSmoothLumMixedReference);
 MERGE_BENCH(BM_MergeAlphaNormalHalf);
+BENCHMARK(BM_MergeMode)->Apply(ModeArgs)->Unit(benchmark::kMillisecond)->MinTime(0.2);

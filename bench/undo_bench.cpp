@@ -35,8 +35,8 @@ void Dab(int x, int y, uint16_t value) {
     ExtendDirtyRect(x, y, x + kDabW - 1, y + kDabH - 1);
 }
 
-// Argument: the budget in MiB; 0 is the automatic budget, which reads the
-// machine's memory status on every save.
+// Argument: the budget in MiB; 0 is the automatic budget, which follows the
+// machine's memory status (read at most four times a second).
 void BM_SaveStepAfterDab(benchmark::State &state) {
     SetUpCanvas(static_cast<int>(state.range(0)));
     uint16_t v = 0;

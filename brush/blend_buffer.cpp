@@ -9,6 +9,7 @@
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "core/layers.h"
+#include "core/worker_pool.h"
 
 namespace {
 
@@ -32,6 +33,11 @@ struct BrushRect {
 bool MakeBrushRect(int x, int y, int limitW, int limitH, BrushRect &r) {
     const int n = g_engine.tool.brushSize;
     if (n < 1 || n > g_engine.maxBrushSize) return false;
+    // Centres this far out lie beyond every canvas; limiting them keeps the
+    // arithmetic below inside int.
+    constexpr int kFarOutside = 1 << 24;
+    x = std::clamp(x, -kFarOutside, kFarOutside);
+    y = std::clamp(y, -kFarOutside, kFarOutside);
     const int left = x - n / 2;
     const int top = y - n / 2;
     const int right = left + n - 1;
@@ -55,6 +61,11 @@ inline uint32_t MaskScaledAlpha(uint32_t A, const uint16_t *maskRow, int x) {
     const uint32_t M = maskRow[x];
     const uint32_t f = M == 65535u ? 65535u : (M * 65535u) >> 16;
     return A * f / 65535u;
+}
+
+// The bytes a buffer really holds (its own size, not the canvas's).
+inline size_t BufferBytes(const BlendBuffer &b) {
+    return static_cast<size_t>(std::max(b.width, 0)) * static_cast<size_t>(std::max(b.height, 0)) * 8u;
 }
 
 inline const uint16_t *MaskRow(int y) {
@@ -104,9 +115,13 @@ bool ResolveSource(BlendSource source, int slot, const void *raw, SourceView &v)
 void BlendBufferSetCount(int count) {
     if (count > kBlendBufferMax) count = kBlendBufferMax;
     if (count < 0) count = 0;
-    if (count != g_engine.blendBufferCount) {
+    const int S = std::max(g_engine.maxBrushSize, 0);
+    // Buffers made for another maximum brush size (a canvas created again)
+    // are rebuilt even when the count stays.
+    const bool resized = count > 0 && g_engine.blendBufferCount > 0 &&
+                         (g_engine.blendBuffers[0].width != S || g_engine.blendBuffers[0].stride != g_engine.maxBrushStride);
+    if (count != g_engine.blendBufferCount || resized) {
         for (auto &b : g_engine.blendBuffers) ReleaseBuffer(b.pixels);
-        const int S = std::max(g_engine.maxBrushSize, 0);
         const size_t values = static_cast<size_t>(S) * S * 4;
         for (int i = 0; i < count; ++i) {
             BlendBuffer &b = g_engine.blendBuffers[i];
@@ -236,9 +251,29 @@ void BlendBufferCopyMask(int x, int y, int c) {
     }
 }
 
+namespace {
+
+// The rows of one mix, shared by the threads that run them.
+struct MixRows {
+    BrushRect r;
+    const uint16_t *src;
+    int srcStride;
+    uint32_t s, is;
+    int code;
+    MixParams mp;
+    int stride;
+    uint16_t *bufPixels;
+};
+
+void MixRowRange(void *ctx, int begin, int end);
+
+}  // namespace
+
 // Mix: the buffer keeps picking up canvas colour at s = min(65535, c * 256),
-// after the mix code has transformed the buffer colour. Rows run in parallel
-// above 36 rows; each row writes only its own buffer row.
+// after the mix code has transformed the buffer colour. Rows run on the
+// worker pool above 36 rows when the work repays it; each row writes only
+// its own buffer row and draws nothing at random, so any thread count gives
+// the same buffer.
 void BlendBufferMix(int x, int y, const uint16_t *src, int srcWidth, int srcHeight, int srcStride, int c) {
     if (g_engine.tool.blendStrength == 0 || src == nullptr) return;
     BlendBuffer *buf = SelectedWithPixels();
@@ -253,10 +288,24 @@ void BlendBufferMix(int x, int y, const uint16_t *src, int srcWidth, int srcHeig
     const MixParams mp{g_engine.tool.colorBanks, g_engine.tool.toolColor, g_engine.tool.posterizeShift};
     const int stride = g_engine.maxBrushStride;
     const int rows = r.y1 - r.y0 + 1;
-    uint16_t *const bufPixels = buf->pixels;
+    MixRows job{r, src, srcStride, s, is, code, mp, stride, buf->pixels};
+    const int team = rows > 36 ? TeamForWork(static_cast<int64_t>(rows) * (r.x1 - r.x0 + 1)) : 1;
+    RunOnWorkers(rows, team, MixRowRange, &job);
+}
 
-#pragma omp parallel for schedule(static) if (rows > 36)
-    for (int j = 0; j < rows; ++j) {
+namespace {
+
+void MixRowRange(void *ctx, int begin, int end) {
+    const MixRows &m = *static_cast<const MixRows *>(ctx);
+    const BrushRect &r = m.r;
+    const uint16_t *const src = m.src;
+    const int srcStride = m.srcStride;
+    const uint32_t s = m.s, is = m.is;
+    const int code = m.code;
+    const MixParams &mp = m.mp;
+    const int stride = m.stride;
+    uint16_t *const bufPixels = m.bufPixels;
+    for (int j = begin; j < end; ++j) {
         const int yy = r.y0 + j;
         const uint16_t *sp = src + static_cast<size_t>(yy) * srcStride + 4 * r.x0;
         const uint16_t *maskRow = MaskRow(yy);
@@ -269,9 +318,10 @@ void BlendBufferMix(int x, int y, const uint16_t *src, int srcWidth, int srcHeig
             }
             if (s == 0) continue;
             if (p[3] == 0) {
-                p[0] = sp[0];
-                p[1] = sp[1];
-                p[2] = sp[2];
+                // The copied canvas colour obeys the buffer's 65280 ceiling too.
+                p[0] = static_cast<uint16_t>(std::min<uint32_t>(sp[0], 65280u));
+                p[1] = static_cast<uint16_t>(std::min<uint32_t>(sp[1], 65280u));
+                p[2] = static_cast<uint16_t>(std::min<uint32_t>(sp[2], 65280u));
                 p[3] = static_cast<uint16_t>(ca);
                 continue;
             }
@@ -297,6 +347,8 @@ void BlendBufferMix(int x, int y, const uint16_t *src, int srcWidth, int srcHeig
         }
     }
 }
+
+}  // namespace
 
 // Colour: tints the buffer towards the 8-bit colour (r, g, b) at
 // s = min(65535, strength * 256); transparent buffer pixels take the colour.
@@ -326,16 +378,15 @@ void BlendBufferColor(int x, int y, int r8, int g8, int b8, int strength) {
 void BlendBufferClear() {
     BlendBuffer *buf = SelectedWithPixels();
     if (buf == nullptr) return;
-    const size_t S = static_cast<size_t>(std::max(g_engine.maxBrushSize, 0));
-    std::memset(buf->pixels, 0, S * S * 8);
+    std::memset(buf->pixels, 0, BufferBytes(*buf));
 }
 
 void BlendBufferFill(int high, int low) {
     BlendBuffer *buf = SelectedWithPixels();
     if (buf == nullptr) return;
-    const size_t S = static_cast<size_t>(std::max(g_engine.maxBrushSize, 0));
-    const unsigned byte = static_cast<unsigned>(high * 256 + low) & 0xFFu;
-    std::memset(buf->pixels, static_cast<int>(byte), S * S * 8);
+    // Wrapping unsigned arithmetic: any int arguments give their low byte.
+    const unsigned byte = (static_cast<unsigned>(high) * 256u + static_cast<unsigned>(low)) & 0xFFu;
+    std::memset(buf->pixels, static_cast<int>(byte), BufferBytes(*buf));
 }
 
 // Filter of the n x n top-left pixels: 289 grey, 290 invert, 291 channels

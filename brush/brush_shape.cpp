@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "brush/shape_picture.h"
 #include "core/engine_state.h"
 #include "core/layers.h"
 
@@ -18,23 +17,20 @@ inline uint16_t ShapeValue(double v) {
     return static_cast<uint16_t>(v);
 }
 
-// The brush size the shape is built for, held to the shape buffer.
-int ShapeSize() { return std::clamp(g_engine.tool.brushSize, 0, std::max(0, g_engine.maxBrushSize)); }
+}  // namespace
 
-bool ClearShape() {
+int BrushShapeSize() { return std::clamp(g_engine.tool.brushSize, 0, std::max(0, g_engine.maxBrushSize)); }
+
+bool ClearBrushShape() {
     if (g_engine.brushShape == nullptr) return false;
     const size_t S = static_cast<size_t>(std::max(0, g_engine.maxBrushSize));
     std::memset(g_engine.brushShape, 0, S * S * sizeof(uint16_t));
     return true;
 }
 
-bool UsableName(const char *name) { return name != nullptr && std::strlen(name) >= 2; }
-
-}  // namespace
-
 void DrawRoundShape(bool integerOffsets) {
     const ToolState &t = g_engine.tool;
-    const int s = ShapeSize();
+    const int s = BrushShapeSize();
     const int S = g_engine.maxBrushSize;
     const double R = s * 0.5;
     const double C = s * 0.5;
@@ -60,37 +56,6 @@ void DrawRoundShape(bool integerOffsets) {
         }
     }
 }
-
-namespace {
-
-// Both loaders share the picture cache (name and parameter); the older one
-// reads and sizes the picture its own way and draws its own round shape.
-void SetShape(const char *name, int param, bool original) {
-    if (!ClearShape()) return;
-    bool made = false;
-    if (UsableName(name)) {
-        const bool cached = g_engine.shapeImage != nullptr && std::strcmp(g_engine.shapeImageName, name) == 0 &&
-                            g_engine.shapeImageParam == param;
-        bool loaded = cached;
-        if (!cached) {
-            ReleaseShapePicture();
-            if (LoadShapePicture(name, !original)) {
-                ProcessShapePicture(param);
-                loaded = true;
-            }
-        }
-        if (loaded) made = ShapeFromPicture(ShapeSize(), !original, original);
-    }
-    if (!made) DrawRoundShape(original);
-}
-
-}  // namespace
-
-void SetBrushShape(const char *name, int param) { SetShape(name, param, false); }
-
-void SetBrushShapeOriginal(const char *name, int param) { SetShape(name, param, true); }
-
-void UnloadBrushShape() { ReleaseShapePicture(); }
 
 void CreateBlobFromImage(int layer, int mode) {
     LayerSlot *slot = SlotWithPixels(layer);

@@ -1,16 +1,12 @@
 // Brush shapes: the 16-bit coverage map brushShape (maxBrushSize rows of
 // maxBrushSize values; the current shape fills the top-left brushSize square),
-// built as a round disc or from a cached shape picture.
+// built as a round disc here or from a cached shape picture (engine/).
 #pragma once
 
-// Rebuilds brushShape from the picture `name` (an image script or image file,
-// turned by script effect 51 with `param`, cached by name and parameter) or,
-// without a usable picture, as the round shape.
-void SetBrushShape(const char *name, int param);
-// The older loader: image files only, no blur, round shape from integer offsets.
-void SetBrushShapeOriginal(const char *name, int param);
-// Releases the cached picture; its name and parameter stay.
-void UnloadBrushShape();
+// The brush size the shape is built for, held to the shape buffer.
+int BrushShapeSize();
+// Zero-fills the whole shape buffer; false when there is none.
+bool ClearBrushShape();
 // Rewrites a layer's pixels into a grey "blob" suitable as a shape picture.
 void CreateBlobFromImage(int layer, int mode);
 

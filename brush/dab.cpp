@@ -19,6 +19,7 @@
 #include "brush/mix_codes.h"
 #include "core/engine_state.h"
 #include "core/random.h"
+#include "core/worker_pool.h"
 #include "undo/dirty_rect.h"
 
 namespace {
@@ -358,20 +359,96 @@ RowFn PickRow(DabContext &c) {
     return DabRow<DabPath::kPaintOver, false, false, false>;
 }
 
-// Runs the rows y0c..y1c-1: on the calling thread for 36 rows or fewer,
-// otherwise on the worker pool with a static schedule (each worker one
-// contiguous block). A remixing dab writes the blend-buffer row under each dab
-// row; when a scaled-up dab maps several dab rows to one buffer row, those
-// rows form one unit of the schedule so they stay on one thread and keep
-// their order. A rotated remixing dab writes buffer pixels of other rows, so
-// it runs on the calling thread. Rows that draw random numbers (per-pixel
-// colour or lightness variation, mix codes 253 and 254) also run on the
-// calling thread, in order, from its generator: worker generators would make
-// the picture depend on the number of threads.
+// The number of pixels of row y that reach the compositing step: the pixels
+// that draw from the generator under mix codes 253 and 254. Follows the row
+// kernel's tests up to that step (brush bounds, rotation, grain, coverage).
+int CountCompositedPixels(const DabContext &c, int y) {
+    const int by = c.scaleMap[y - c.y0c + c.skipY];
+    if (static_cast<unsigned>(by) >= static_cast<unsigned>(c.brushSize)) return 0;
+    const size_t rowOff = static_cast<size_t>(y) * static_cast<size_t>(c.W) + static_cast<size_t>(c.x0c);
+    const uint8_t *tex = c.texture != nullptr ? c.texture + rowOff : nullptr;
+    const uint16_t *mrow = c.mask != nullptr ? c.mask + rowOff : nullptr;
+    const int32_t *colMap = c.scaleMap - c.x0c;
+    const int vRot = by - c.half;
+    const float vSin = static_cast<float>(vRot) * c.rotSin;
+    const float vCos = static_cast<float>(vRot) * c.rotCos;
+    const size_t shapeRow = static_cast<size_t>(by) * c.S;
+    int count = 0;
+    for (int x = c.x0c; x < c.x1c; ++x) {
+        const int bx = c.mapSkipX + colMap[x];
+        size_t index;
+        if (c.rotate) {
+            const int u = bx - c.half;
+            const int rx = static_cast<int>(static_cast<float>(u) * c.rotCos - vSin) + c.half;
+            const int ry = static_cast<int>(static_cast<float>(u) * c.rotSin + vCos) + c.half;
+            if (static_cast<unsigned>(rx) < static_cast<unsigned>(c.brushSize) &&
+                static_cast<unsigned>(ry) < static_cast<unsigned>(c.brushSize)) {
+                index = static_cast<size_t>(ry) * c.S + rx;
+            } else {
+                if (static_cast<unsigned>(bx) >= static_cast<unsigned>(c.brushSize)) continue;
+                index = shapeRow + bx;
+            }
+        } else {
+            if (static_cast<unsigned>(bx) >= static_cast<unsigned>(c.brushSize)) continue;
+            index = shapeRow + bx;
+        }
+        if (c.grit != nullptr && c.grit[index] > c.density) continue;
+        uint32_t w = c.shape[index];
+        if (c.alphaScaled) w = (w * c.alphaFactor) >> 7;
+        if (tex != nullptr) {
+            const uint32_t tv = tex[x - c.x0c];
+            if (tv < 255u) w = (tv * w) >> 8;
+        }
+        if (mrow != nullptr && c.direct) {
+            const uint32_t M = mrow[x - c.x0c];
+            if (M < 65535u) w = (M * w) >> 16;
+        }
+        if (w != 0) ++count;
+    }
+    return count;
+}
+
+// What the workers of one parallel dab share. Row y starts from the
+// generator state rowState[y - y0c] when the rows draw at all.
+struct ParallelDab {
+    const DabContext *c;
+    RowFn row;
+    const int *starts;           // unit u covers rows starts[u] .. starts[u + 1] - 1
+    const uint32_t *rowState;    // null when no row draws
+    int *counts;                 // per-row draw counts of the counting pass
+};
+
+void RunDabUnits(void *ctx, int begin, int end) {
+    const ParallelDab &p = *static_cast<const ParallelDab *>(ctx);
+    for (int u = begin; u < end; ++u)
+        for (int y = p.starts[u]; y < p.starts[u + 1]; ++y) {
+            if (p.rowState != nullptr) EngineRandState() = p.rowState[y - p.c->y0c];
+            p.row(*p.c, y);
+        }
+}
+
+void CountDabRows(void *ctx, int begin, int end) {
+    const ParallelDab &p = *static_cast<const ParallelDab *>(ctx);
+    for (int r = begin; r < end; ++r) p.counts[r] = CountCompositedPixels(*p.c, p.c->y0c + r);
+}
+
+// Runs the rows y0c..y1c-1: on the calling thread for 36 rows or fewer or
+// for little work, otherwise on the worker pool. A remixing dab writes the
+// blend-buffer row under each dab row; when a scaled-up dab maps several dab
+// rows to one buffer row, those rows form one unit of the schedule so they
+// stay on one thread and keep their order. A rotated remixing dab writes
+// buffer pixels of other rows, so it runs on the calling thread.
+//
+// Rows draw from the engine generator (the variation tables' start, and one
+// draw per composited pixel under mix codes 253 and 254). In parallel each
+// row starts from the state the rows above it leave on one thread (a jump of
+// their draw count), and the calling thread ends with the state one thread
+// would have: the picture never depends on the number of threads.
 void RunRows(DabContext &c) {
     const RowFn row = PickRow(c);
     const int rows = c.y1c - c.y0c;
-    bool parallel = g_dabParallel && rows > 35;
+    const int team = g_dabParallel ? TeamForWork(static_cast<int64_t>(rows) * (c.x1c - c.x0c)) : 1;
+    bool parallel = team > 1 && rows > 35;
     const bool shared = c.pickup && c.remix;
     if (parallel && shared && c.rotate) parallel = false;
     if (parallel && (c.P > 0 || c.Lv > 0 || c.code == 253 || c.code == 254)) parallel = false;
@@ -397,9 +474,28 @@ void RunRows(DabContext &c) {
         starts[units++] = y;
     }
     starts[units] = c.y1c;
-#pragma omp parallel for schedule(static)
-    for (int u = 0; u < units; ++u)
-        for (int y = starts[u]; y < starts[u + 1]; ++y) row(c, y);
+
+    ParallelDab p{&c, row, starts, nullptr, nullptr};
+    const uint32_t rowStartDraws = (c.P > 0 ? 1u : 0u) + (c.Lv > 0 ? 1u : 0u);
+    const bool pixelDraws = c.path == DabPath::kMix && (c.code == 253 || c.code == 254);
+    uint32_t rowState[kScaleMapSize];
+    int counts[kScaleMapSize];
+    uint32_t state = EngineRandState();
+    if (rowStartDraws > 0 || pixelDraws) {
+        if (pixelDraws) {
+            p.counts = counts;
+            RunOnWorkers(rows, team, CountDabRows, &p);
+        }
+        const RandJump rowStart = MakeRandJump(rowStartDraws);
+        for (int r = 0; r < rows; ++r) {
+            rowState[r] = state;
+            state = rowStart.Apply(state);
+            if (pixelDraws) state = MakeRandJump(static_cast<uint64_t>(counts[r])).Apply(state);
+        }
+        p.rowState = rowState;
+    }
+    RunOnWorkers(units, team, RunDabUnits, &p);
+    if (p.rowState != nullptr) EngineRandState() = state;
 }
 
 // Picks a new grain table when the countdown has run out: a table other than
@@ -436,10 +532,17 @@ const uint8_t *ActiveGrain() {
 
 struct DabRect {
     int x0, y0, x0c, y0c, x1c, y1c, skipX, skipY;
+    bool outside;  // covers no canvas pixel: dirty rectangle and extents stay as they are
 };
 
+// Positions this far outside are outside every canvas and brush: limiting
+// them keeps the rectangle arithmetic inside int.
+constexpr int kFarOutside = 1 << 24;
+
 DabRect MakeDabRect(int x, int y) {
-    const int size = g_engine.tool.scaleSize;
+    const int size = std::clamp(g_engine.tool.scaleSize, 0, kScaleMapSize);
+    x = std::clamp(x, -kFarOutside, kFarOutside);
+    y = std::clamp(y, -kFarOutside, kFarOutside);
     DabRect r;
     r.x0 = x - size / 2;
     r.y0 = y - size / 2;
@@ -451,6 +554,9 @@ DabRect MakeDabRect(int x, int y) {
     r.y0c = std::max(r.y0, 0);
     r.x1c = std::min(x1, g_engine.canvasWidth);
     r.y1c = std::min(y1, g_engine.canvasHeight);
+    // Wholly outside the canvas: the clipped rectangle comes out inverted
+    // (or, for a dab with pixels, empty at the edge it lies beyond).
+    r.outside = r.x1c < r.x0c || r.y1c < r.y0c || (size > 0 && (r.x1c == r.x0c || r.y1c == r.y0c));
     return r;
 }
 
@@ -539,7 +645,7 @@ void DrawDab(int x, int y, int r, int g, int b) {
     // 5. Dab colour with per-dab variation.
     int32_t R = tool.toolColor[0], G = tool.toolColor[1], B = tool.toolColor[2], A = 65535;
     if (tool.colorVary > 0) {
-        const int32_t o = (tool.colorVary / 2 - EngineRand() % tool.colorVary) * 256;
+        const int64_t o = (static_cast<int64_t>(tool.colorVary / 2) - EngineRand() % tool.colorVary) * 256;
         R = static_cast<int32_t>(Clamp16(R + o));
         G = static_cast<int32_t>(Clamp16(G + o));
         B = static_cast<int32_t>(Clamp16(B + o));
@@ -549,8 +655,10 @@ void DrawDab(int x, int y, int r, int g, int b) {
     // 6.
     ChangeGrainTable();
     // 8. Dirty rectangle and paint-layer extents.
-    ExtendDirtyRect(rect.x0c, rect.y0c, rect.x1c, rect.y1c);
-    if (hasPaintLayer) ExtendPaintExtents(rect);
+    if (!rect.outside) {
+        ExtendDirtyRect(rect.x0c, rect.y0c, rect.x1c, rect.y1c);
+        if (hasPaintLayer) ExtendPaintExtents(rect);
+    }
 
     // The target: the paint layer, else the current layer.
     LayerSlot *target = hasPaintLayer ? &g_engine.paintLayer : g_engine.currentSlot;
@@ -606,7 +714,7 @@ void DrawDabMask(int x, int y) {
     const int64_t pm = p * m;
     // 3.
     const DabRect rect = MakeDabRect(x, y);
-    ExtendDirtyRect(rect.x0c, rect.y0c, rect.x1c, rect.y1c);
+    if (!rect.outside) ExtendDirtyRect(rect.x0c, rect.y0c, rect.x1c, rect.y1c);
 
     if (g_engine.mask != nullptr && BrushUsable()) {
         DabContext c{};

@@ -4,9 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "composite/blend_mode_names.h"
-#include "composite/merge.h"
 #include "core/alloc.h"
+#include "core/blend_mode_table.h"
 #include "core/engine_state.h"
 #include "core/layers.h"
 #include "imaging/library/imaging_library.h"
@@ -52,10 +51,10 @@ int32_t PaintLayerCreate(int32_t opacityPercent, int32_t preOpacityPercent, cons
     p.alphaLocked = 0;
     // Percentages beyond 0..100 would wrap in the 16-bit fields; they are
     // limited to the full range instead.
-    const int opacity = static_cast<int>(static_cast<double>(opacityPercent) * 2.56);
-    const int pre = static_cast<int>(static_cast<double>(preOpacityPercent) * 2.559);
-    p.opacity = static_cast<uint16_t>(std::clamp(opacity, 0, 256));
-    p.preOpacity = static_cast<uint16_t>(std::clamp(pre, 0, 255));
+    const double opacity = static_cast<double>(opacityPercent) * 2.56;
+    const double pre = static_cast<double>(preOpacityPercent) * 2.559;
+    p.opacity = static_cast<uint16_t>(std::clamp(opacity, 0.0, 256.0));
+    p.preOpacity = static_cast<uint16_t>(std::clamp(pre, 0.0, 255.0));
     p.blendMode = BlendModeFromName(modeName);
     return p.blendMode;
 }
@@ -80,24 +79,6 @@ void PaintLayerClearOld() {
             static_cast<size_t>(right - left) * 4u * sizeof(uint16_t));
     }
     PaintLayerEmptyExtents();
-}
-
-void PaintLayerMerge(int32_t layer) {
-    LayerSlot &p = Paint();
-    if (p.pixels == nullptr) return;
-    LayerSlot *dst = SlotWithPixels(layer);
-    if (dst != nullptr) {
-        // The extents rectangle, kept inside both buffers (an empty or
-        // inverted rectangle merges nothing).
-        const int left = std::max(p.extentMinX, 0), top = std::max(p.extentMinY, 0);
-        const int right = std::min({p.extentMaxX, p.width, dst->width});
-        const int bottom = std::min({p.extentMaxY, p.height, dst->height});
-        const LayerSlot *current = SlotAt(g_engine.currentLayer);
-        const bool keepAlpha = (current != nullptr && current->alphaLocked) || g_engine.tool.alphaLocked != 0;
-        MergeRegion(p.pixels, left, top, right - left, bottom - top, p.stride, nullptr, dst->pixels, left, top,
-                    dst->stride, p.blendMode, 0, p.opacity, p.preOpacity, keepAlpha, false);
-    }
-    PaintLayerClear();
 }
 
 void PaintLayerSetExtents(int32_t left, int32_t top, int32_t right, int32_t bottom) {

@@ -1,6 +1,6 @@
 // The paint layer: a canvas-sized RGBA64 stroke buffer kept outside the layer
 // table (g_engine.paintLayer), shown over the current layer while a stroke is
-// painted and committed into a layer with the merge routine when it ends.
+// painted and committed into a layer by PaintLayerMerge (engine/) when it ends.
 #pragma once
 #include <cstdint>
 
@@ -12,8 +12,6 @@ int32_t PaintLayerClear();
 // Fills the buffer with 0xFF bytes, clears the extents rectangle to 0 and
 // empties the extents.
 void PaintLayerClearOld();
-// Merges the extents rectangle into slot `layer`, then clears.
-void PaintLayerMerge(int32_t layer);
 void PaintLayerSetExtents(int32_t left, int32_t top, int32_t right, int32_t bottom);
 void PaintLayerDelete();
 // Exchanges the whole paint-layer record with the record of slot `layer`.

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "brush/brush_shape.h"
 #include "brush/grain_source.h"
 #include "brush/random_tables.h"
 #include "core/engine_state.h"
@@ -113,10 +112,9 @@ void FillGritTablesFromGrey(const uint8_t *grey, int width, int height) {
     }
 }
 
-int SetTool(float shapeScale, int gritCell, int gritCellThreshold, int gritPixelThreshold, int shapeSoftness,
-            int colorVary, int gritRepeat, int blendStrength, int blendPrimaryColorStrength, int blendRemix,
-            int reserved11, int shapeInvert, int reserved13, const char *grainSource, const char *shapeName,
-            int shapeParam) {
+int SetToolOptions(float shapeScale, int gritCell, int gritCellThreshold, int gritPixelThreshold, int shapeSoftness,
+                   int colorVary, int gritRepeat, int blendStrength, int blendPrimaryColorStrength, int blendRemix,
+                   int reserved11, int shapeInvert, int reserved13, const char *grainSource, int shapeParam) {
     ToolState &t = g_engine.tool;
     // The same tool under the same seed always yields the same grain.
     EngineSeed(static_cast<uint32_t>(g_engine.randomSeed));
@@ -145,8 +143,6 @@ int SetTool(float shapeScale, int gritCell, int gritCellThreshold, int gritPixel
     if (grainSource != nullptr && std::strlen(grainSource) >= 2 && t.brushSize + 25 < 600) {
         if (BuildGritTablesFromSource(grainSource)) t.gritCountdown = t.gritRepeat;
     }
-
-    SetBrushShape(shapeName, t.shapeParam);
 
     if (t.blendStrength > 0) t.blendStrengthComplement = 256 - t.blendStrength;
     if (t.blendPrimaryColorStrength > 0) t.blendPrimaryColorComplement = 256 - t.blendPrimaryColorStrength;
@@ -210,7 +206,7 @@ void SetScaleSize(int s) {
     }
 }
 
-void SetDensity(int d) { g_engine.tool.density = d - 1; }
+void SetDensity(int d) { g_engine.tool.density = d > INT32_MIN ? d - 1 : INT32_MIN; }
 
 void SetAlpha(int a) {
     g_engine.tool.alphaPercent = a;

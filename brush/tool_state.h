@@ -3,12 +3,12 @@
 #pragma once
 #include <cstdint>
 
-// Sets the whole tool (see the argument list of TSY_SetTool), builds the grit
-// tables and the brush shape. Returns blendPrimaryColorStrength.
-int SetTool(float shapeScale, int gritCell, int gritCellThreshold, int gritPixelThreshold, int shapeSoftness,
-            int colorVary, int gritRepeat, int blendStrength, int blendPrimaryColorStrength, int blendRemix,
-            int reserved11, int shapeInvert, int reserved13, const char *grainSource, const char *shapeName,
-            int shapeParam);
+// Sets the whole tool but its shape (see the argument list of TSY_SetTool) and
+// builds the grit tables. Returns blendPrimaryColorStrength. The brush shape
+// is built afterwards by SetTool (engine/tool_setup.h).
+int SetToolOptions(float shapeScale, int gritCell, int gritCellThreshold, int gritPixelThreshold, int shapeSoftness,
+                   int colorVary, int gritRepeat, int blendStrength, int blendPrimaryColorStrength, int blendRemix,
+                   int reserved11, int shapeInvert, int reserved13, const char *grainSource, int shapeParam);
 
 // Builds the twenty grit tables from randTable255 and randTable254 with the
 // current grain cell and thresholds, drawing from the engine generator.

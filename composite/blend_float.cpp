@@ -137,6 +137,13 @@ void BlendPremultiplied(int32_t bm, int32_t r, int32_t g, int32_t b, float Sa, c
 
 PixelRGBA BlendFloat(int32_t bm, int32_t r, int32_t g, int32_t b, uint32_t a, uint32_t R, uint32_t G, uint32_t B,
                      uint32_t A) {
+    if (bm == 26) {
+        // Texturize3 keeps the destination: its colour limited to 65280 and
+        // its alpha as it was. The float round trip below would lower a
+        // channel by one now and then, and every further merge again.
+        const auto limit = [](uint32_t v) { return v > 65280u ? 65280u : v; };
+        return PixelRGBA{limit(R), limit(G), limit(B), A};
+    }
     const float Sa = UnitAlpha(a);
     const float Da = UnitAlpha(A);
     const float Sca[3] = {Premultiply(r, Sa), Premultiply(g, Sa), Premultiply(b, Sa)};

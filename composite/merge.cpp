@@ -1,8 +1,9 @@
 // MergeRegion and the merge exports. The general path runs CompositePixel on
 // every pixel; Normal and the per-channel formulas run the row loops of
 // merge_normal_kernel.h, which take the integer early-outs and the blend in
-// one pass; the alpha modes transform their pixels first and blend the
-// Normal-formula ones with the same loops.
+// one pass; the alpha modes run their own vector row loop (transform and
+// blend in one pass), or at the scalar level transform their pixels first and
+// blend the Normal-formula ones with the Normal row loop.
 #include "composite/merge.h"
 
 #include <algorithm>
@@ -10,10 +11,10 @@
 #include <new>
 
 #include "composite/blend_formulas.h"
-#include "composite/blend_mode_names.h"
 #include "composite/composite_pixel.h"
 #include "composite/merge_normal_kernel.h"
 #include "core/alloc.h"
+#include "core/blend_mode_table.h"
 #include "core/engine_state.h"
 #include "core/layers.h"
 
@@ -37,7 +38,7 @@ void MergeRows(NormalRowFn row, const uint16_t *source, int x, int y, int w, int
     }
 }
 
-// Alpha modes (28 to 49): each chunk of a row is first transformed pixel by
+// Alpha modes (28 to 49) without a vector level: each chunk of a row is first transformed pixel by
 // pixel (mask, pre-opacity and the alpha-mode transform, in that order) into
 // a small buffer; the pixels that end with the Normal formula and a source
 // alpha above 0 are then blended by the row loop of formula 13 (Normal without
@@ -140,8 +141,20 @@ void MergeRegion(const uint16_t *source, int x, int y, int w, int h, int sourceS
         !(useMask && OverlapsShifted(mask, x, y, w, h, sourceStride, destination, dx, dy, destStride))) {
         const CompositeOptions opt =
             MakeCompositeOptions(mode, preOpacity, opacity, keepDestAlpha, sameModeMerge, true);
-        MergeAlphaModeRows(source, x, y, w, h, sourceStride, useMask ? mask : nullptr, destination, dx, dy, destStride,
-                           opt);
+        const AlphaRowFn alphaRow = SelectAlphaModeRow(mode, sameModeMerge);
+        if (alphaRow == nullptr) {
+            MergeAlphaModeRows(source, x, y, w, h, sourceStride, useMask ? mask : nullptr, destination, dx, dy,
+                               destStride, opt);
+            return;
+        }
+        for (int j = 0; j < h; ++j) {
+            const size_t srcRow =
+                static_cast<size_t>(y + j) * static_cast<size_t>(sourceStride) + 4u * static_cast<size_t>(x);
+            alphaRow(source + srcRow, useMask ? mask + srcRow : nullptr,
+                     destination + static_cast<size_t>(dy + j) * static_cast<size_t>(destStride) +
+                         4u * static_cast<size_t>(dx),
+                     w, opt);
+        }
         return;
     }
     MergeRegionReference(source, x, y, w, h, sourceStride, mask, destination, dx, dy, destStride, mode, maskMode,
@@ -194,7 +207,8 @@ int32_t MergeLayer(int32_t sourceSlot, int32_t destSlot) {
 
 int32_t MergeLayerIntoRect(int32_t slot, uint16_t *buffer, int32_t x, int32_t y, int32_t w, int32_t h) {
     const LayerSlot *src = MergeableSlot(slot);
-    if (src == nullptr || buffer == nullptr || w <= 0 || h <= 0) return 0;
+    // A row of more than INT_MAX 16-bit values cannot be addressed.
+    if (src == nullptr || buffer == nullptr || w <= 0 || h <= 0 || w > INT32_MAX / 4) return 0;
     // The part of the rectangle that lies inside the layer; the buffer keeps
     // the rectangle's top-left at its origin.
     const int64_t x0 = std::max<int64_t>(x, 0), y0 = std::max<int64_t>(y, 0);

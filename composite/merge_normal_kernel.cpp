@@ -81,6 +81,13 @@ inline void BlendRowTail(const uint16_t *s, const uint16_t *m, uint16_t *d, int 
     BlendRowScalar<kBm, kMask, kKeep>(s + off, kMask ? m + off : nullptr, d + off, w - done, pre1, op1);
 }
 
+// The rest of an alpha-mode row after the vector loop has done `done`
+// pixels, pixel by pixel through the compositing rule.
+inline void AlphaRowTail(const uint16_t *s, const uint16_t *m, uint16_t *d, int w, const CompositeOptions &opt,
+                         int done) {
+    for (int i = done; i < w; ++i) CompositePixel16(s + 4 * i, d + 4 * i, m != nullptr ? m + 4 * i : nullptr, opt);
+}
+
 }  // namespace
 
 #ifdef TSY_HAVE_X86_SIMD
@@ -106,30 +113,53 @@ struct V {
     static VF Set1F(float v) { return _mm256_set1_ps(v); }
 
     // Eight RGBA64 pixels to four vectors of 32-bit channels. The lane order
-    // (pixels 0 1 4 5 2 3 6 7) is undone by StorePixels.
+    // (pixels 0 1 4 5 2 3 6 7) is undone by StorePixels. Within each 128-bit
+    // half a byte shuffle widens (red, red', green, green') and (blue, blue',
+    // alpha, alpha') of two pixels; the 64-bit unpacks join the two loads.
     static void LoadPixels(const uint16_t *p, VI &r, VI &g, VI &b, VI &a) {
-        const __m256i z = _mm256_setzero_si256();
+        const __m256i rgIdx = _mm256_setr_epi8(0, 1, -1, -1, 8, 9, -1, -1, 2, 3, -1, -1, 10, 11, -1, -1, 0, 1, -1, -1,
+                                               8, 9, -1, -1, 2, 3, -1, -1, 10, 11, -1, -1);
+        const __m256i baIdx = _mm256_setr_epi8(4, 5, -1, -1, 12, 13, -1, -1, 6, 7, -1, -1, 14, 15, -1, -1, 4, 5, -1, -1,
+                                               12, 13, -1, -1, 6, 7, -1, -1, 14, 15, -1, -1);
         const __m256i s0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
         const __m256i s1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 16));
-        const __m256i lo0 = _mm256_unpacklo_epi16(s0, z), hi0 = _mm256_unpackhi_epi16(s0, z);
-        const __m256i lo1 = _mm256_unpacklo_epi16(s1, z), hi1 = _mm256_unpackhi_epi16(s1, z);
-        const __m256i t0 = _mm256_unpacklo_epi32(lo0, hi0), t1 = _mm256_unpackhi_epi32(lo0, hi0);
-        const __m256i t2 = _mm256_unpacklo_epi32(lo1, hi1), t3 = _mm256_unpackhi_epi32(lo1, hi1);
-        r = _mm256_unpacklo_epi64(t0, t2);
-        g = _mm256_unpackhi_epi64(t0, t2);
-        b = _mm256_unpacklo_epi64(t1, t3);
-        a = _mm256_unpackhi_epi64(t1, t3);
+        const __m256i rg0 = _mm256_shuffle_epi8(s0, rgIdx), rg1 = _mm256_shuffle_epi8(s1, rgIdx);
+        const __m256i ba0 = _mm256_shuffle_epi8(s0, baIdx), ba1 = _mm256_shuffle_epi8(s1, baIdx);
+        r = _mm256_unpacklo_epi64(rg0, rg1);
+        g = _mm256_unpackhi_epi64(rg0, rg1);
+        b = _mm256_unpacklo_epi64(ba0, ba1);
+        a = _mm256_unpackhi_epi64(ba0, ba1);
     }
+    // The way back: red and green packed to words, blue and alpha likewise,
+    // a byte shuffle pairs (red, green) and (blue, alpha) of each pixel, the
+    // 32-bit unpacks put the pairs together.
     static void StorePixels(uint16_t *p, VI r, VI g, VI b, VI a) {
-        const __m256i t0 = _mm256_unpacklo_epi32(r, g), t1 = _mm256_unpacklo_epi32(b, a);
-        const __m256i t2 = _mm256_unpackhi_epi32(r, g), t3 = _mm256_unpackhi_epi32(b, a);
-        const __m256i s0 = _mm256_packus_epi32(_mm256_unpacklo_epi64(t0, t1), _mm256_unpackhi_epi64(t0, t1));
-        const __m256i s1 = _mm256_packus_epi32(_mm256_unpacklo_epi64(t2, t3), _mm256_unpackhi_epi64(t2, t3));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), s0);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(p + 16), s1);
+        const __m256i pairIdx = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3,
+                                                 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+        const __m256i rg = _mm256_shuffle_epi8(_mm256_packus_epi32(r, g), pairIdx);
+        const __m256i ba = _mm256_shuffle_epi8(_mm256_packus_epi32(b, a), pairIdx);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), _mm256_unpacklo_epi32(rg, ba));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(p + 16), _mm256_unpackhi_epi32(rg, ba));
     }
 
     static VI Add(VI x, VI y) { return _mm256_add_epi32(x, y); }
+    static VI SubI(VI x, VI y) { return _mm256_sub_epi32(x, y); }
+    static VI MaxI(VI x, VI y) { return _mm256_max_epi32(x, y); }
+    static VI MinI(VI x, VI y) { return _mm256_min_epi32(x, y); }
+    // trunc((double(x) x double(y) + 0.5) x inv) with inv = invFirst in the
+    // lanes of `first`, invOther elsewhere (x, y at least 0).
+    static VI MulDivTrunc(VI x, VI y, M first, double invFirst, double invOther) {
+        const __m256d half = _mm256_set1_pd(0.5), i1 = _mm256_set1_pd(invFirst), i2 = _mm256_set1_pd(invOther);
+        const auto part = [&](__m128i xi, __m128i yi, __m128i fi) {
+            const __m256d p = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(xi), _mm256_cvtepi32_pd(yi)), half);
+            const __m256d inv = _mm256_blendv_pd(i2, i1, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(fi)));
+            return _mm256_cvttpd_epi32(_mm256_mul_pd(p, inv));
+        };
+        const __m128i lo = part(_mm256_castsi256_si128(x), _mm256_castsi256_si128(y), _mm256_castsi256_si128(first));
+        const __m128i hi =
+            part(_mm256_extracti128_si256(x, 1), _mm256_extracti128_si256(y, 1), _mm256_extracti128_si256(first, 1));
+        return _mm256_set_m128i(hi, lo);
+    }
     static VI Mullo(VI x, VI y) { return _mm256_mullo_epi32(x, y); }
     static VI Srli8(VI x) { return _mm256_srli_epi32(x, 8); }
     static VI Srli16(VI x) { return _mm256_srli_epi32(x, 16); }
@@ -171,12 +201,26 @@ struct V {
         const __m256d hi = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1)), kk);
         return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(lo)), _mm256_cvtpd_ps(hi), 1);
     }
+    static VF MaxF(VF x, VF y) { return _mm256_max_ps(x, y); }  // x > y ? x : y
+    static VF ToFloat(VI v) { return _mm256_cvtepi32_ps(v); }
+    // float((c + double(x)) - double(y)) for eight pairs.
+    static VF SumDiffDouble(double c, VF x, VF y) {
+        const __m256d cc = _mm256_set1_pd(c);
+        const __m256d lo = _mm256_sub_pd(_mm256_add_pd(cc, _mm256_cvtps_pd(_mm256_castps256_ps128(x))),
+                                         _mm256_cvtps_pd(_mm256_castps256_ps128(y)));
+        const __m256d hi = _mm256_sub_pd(_mm256_add_pd(cc, _mm256_cvtps_pd(_mm256_extractf128_ps(x, 1))),
+                                         _mm256_cvtps_pd(_mm256_extractf128_ps(y, 1)));
+        return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(lo)), _mm256_cvtpd_ps(hi), 1);
+    }
+    static VF EqualF(VF x, VF y) { return _mm256_cmp_ps(x, y, _CMP_EQ_OQ); }
     static VF LessF(VF x, VF y) { return _mm256_cmp_ps(x, y, _CMP_LT_OQ); }
     static VF LessEqualF(VF x, VF y) { return _mm256_cmp_ps(x, y, _CMP_LE_OQ); }
     static VF SelectF(VF m, VF yes, VF no) { return _mm256_blendv_ps(no, yes, m); }
 };
 
 #include "composite/merge_normal_simd_p.h"
+// (after the row loop above: the alpha rows use its formulas)
+#include "composite/merge_alpha_simd_p.h"
 
 }  // namespace
 
@@ -185,6 +229,11 @@ void Row(const uint16_t *s, const uint16_t *m, uint16_t *d, int w, uint32_t pre1
     int done = 0;
     BlendRowVector<V, kBm, kMask, kKeep>(s, m, d, w, pre1, op1, done);
     BlendRowTail<kBm, kMask, kKeep>(s, m, d, w, pre1, op1, done);
+}
+
+template <int kF>
+void AlphaRow(const uint16_t *s, const uint16_t *m, uint16_t *d, int w, const CompositeOptions &opt) {
+    AlphaRowTail(s, m, d, w, opt, AlphaRowVector<V, kF>(s, m, d, w, opt));
 }
 
 void UnitAlphaHook(const int32_t *a, float *out, int n) {
@@ -297,6 +346,22 @@ struct V {
     }
 
     static VI Add(VI x, VI y) { return _mm512_add_epi32(x, y); }
+    static VI SubI(VI x, VI y) { return _mm512_sub_epi32(x, y); }
+    static VI MaxI(VI x, VI y) { return _mm512_max_epi32(x, y); }
+    static VI MinI(VI x, VI y) { return _mm512_min_epi32(x, y); }
+    // trunc((double(x) x double(y) + 0.5) x inv) with inv = invFirst in the
+    // lanes of `first`, invOther elsewhere (x, y at least 0).
+    static VI MulDivTrunc(VI x, VI y, M first, double invFirst, double invOther) {
+        const __m512d half = _mm512_set1_pd(0.5), i1 = _mm512_set1_pd(invFirst), i2 = _mm512_set1_pd(invOther);
+        const auto part = [&](__m256i xi, __m256i yi, __mmask8 fi) {
+            const __m512d p = _mm512_add_pd(_mm512_mul_pd(_mm512_cvtepi32_pd(xi), _mm512_cvtepi32_pd(yi)), half);
+            return _mm512_cvttpd_epi32(_mm512_mul_pd(p, _mm512_mask_blend_pd(fi, i2, i1)));
+        };
+        const __m256i lo = part(_mm512_castsi512_si256(x), _mm512_castsi512_si256(y), static_cast<__mmask8>(first));
+        const __m256i hi =
+            part(_mm512_extracti64x4_epi64(x, 1), _mm512_extracti64x4_epi64(y, 1), static_cast<__mmask8>(first >> 8));
+        return _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
+    }
     static VI Mullo(VI x, VI y) { return _mm512_mullo_epi32(x, y); }
     static VI Srli8(VI x) { return _mm512_srli_epi32(x, 8); }
     static VI Srli16(VI x) { return _mm512_srli_epi32(x, 16); }
@@ -338,12 +403,26 @@ struct V {
         const __m512d hi = _mm512_mul_pd(_mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(v, 1)), kk);
         return _mm512_insertf32x8(_mm512_castps256_ps512(_mm512_cvtpd_ps(lo)), _mm512_cvtpd_ps(hi), 1);
     }
+    static VF MaxF(VF x, VF y) { return _mm512_max_ps(x, y); }  // x > y ? x : y
+    static VF ToFloat(VI v) { return _mm512_cvtepi32_ps(v); }
+    // float((c + double(x)) - double(y)) for sixteen pairs.
+    static VF SumDiffDouble(double c, VF x, VF y) {
+        const __m512d cc = _mm512_set1_pd(c);
+        const __m512d lo = _mm512_sub_pd(_mm512_add_pd(cc, _mm512_cvtps_pd(_mm512_castps512_ps256(x))),
+                                         _mm512_cvtps_pd(_mm512_castps512_ps256(y)));
+        const __m512d hi = _mm512_sub_pd(_mm512_add_pd(cc, _mm512_cvtps_pd(_mm512_extractf32x8_ps(x, 1))),
+                                         _mm512_cvtps_pd(_mm512_extractf32x8_ps(y, 1)));
+        return _mm512_insertf32x8(_mm512_castps256_ps512(_mm512_cvtpd_ps(lo)), _mm512_cvtpd_ps(hi), 1);
+    }
+    static M EqualF(VF x, VF y) { return _mm512_cmp_ps_mask(x, y, _CMP_EQ_OQ); }
     static M LessF(VF x, VF y) { return _mm512_cmp_ps_mask(x, y, _CMP_LT_OQ); }
     static M LessEqualF(VF x, VF y) { return _mm512_cmp_ps_mask(x, y, _CMP_LE_OQ); }
     static VF SelectF(M m, VF yes, VF no) { return _mm512_mask_blend_ps(m, no, yes); }
 };
 
 #include "composite/merge_normal_simd_p.h"
+// (after the row loop above: the alpha rows use its formulas)
+#include "composite/merge_alpha_simd_p.h"
 
 }  // namespace
 
@@ -352,6 +431,11 @@ void Row(const uint16_t *s, const uint16_t *m, uint16_t *d, int w, uint32_t pre1
     int done = 0;
     BlendRowVector<V, kBm, kMask, kKeep>(s, m, d, w, pre1, op1, done);
     BlendRowTail<kBm, kMask, kKeep>(s, m, d, w, pre1, op1, done);
+}
+
+template <int kF>
+void AlphaRow(const uint16_t *s, const uint16_t *m, uint16_t *d, int w, const CompositeOptions &opt) {
+    AlphaRowTail(s, m, d, w, opt, AlphaRowVector<V, kF>(s, m, d, w, opt));
 }
 
 void UnitAlphaHook(const int32_t *a, float *out, int n) {
@@ -396,8 +480,9 @@ const int g_best = DetectBest();
 int g_level = g_best;
 
 // The formulas with row loops, in table order; modes 7, 14 and 27 share a
-// row with 6, 13 and 13. Not here: the HSL modes and the alpha modes.
-constexpr int kRowFormulas[] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 15, 16, 17, 18, 24, 25, 26};
+// row with 6, 13 and 13. Not here: the alpha modes.
+constexpr int kRowFormulas[] = {0,  1,  2,  3,  4,  5,  6,  8,  9,  10, 11, 12, 13,
+                                15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26};
 constexpr int kRowFormulaCount = sizeof(kRowFormulas) / sizeof(kRowFormulas[0]);
 
 int RowFormulaIndex(int mode) {
@@ -430,7 +515,8 @@ using RowTable = NormalRowFn[3][kRowFormulaCount][2][2];
     {                                                                                                           \
         rows(ns, 0), rows(ns, 1), rows(ns, 2), rows(ns, 3), rows(ns, 4), rows(ns, 5), rows(ns, 6), rows(ns, 8), \
             rows(ns, 9), rows(ns, 10), rows(ns, 11), rows(ns, 12), rows(ns, 13), rows(ns, 15), rows(ns, 16),    \
-            rows(ns, 17), rows(ns, 18), rows(ns, 24), rows(ns, 25), rows(ns, 26)                                \
+            rows(ns, 17), rows(ns, 18), rows(ns, 19), rows(ns, 20), rows(ns, 21), rows(ns, 22), rows(ns, 23),   \
+            rows(ns, 24), rows(ns, 25), rows(ns, 26)                                                            \
     }
 
 const RowTable kRows = {
@@ -450,6 +536,25 @@ NormalRowFn SelectBlendRow(int mode, bool useMask, bool keepDestAlpha) {
 }
 
 NormalRowFn SelectNormalRow(bool useMask, bool keepDestAlpha) { return SelectBlendRow(0, useMask, keepDestAlpha); }
+
+AlphaRowFn SelectAlphaModeRow(int mode, bool sameModeMerge) {
+    if (mode < 28 || mode > 49) return nullptr;
+    // The one formula the call's blended pixels use.
+    const bool multiply = sameModeMerge && (mode == 39 || mode == 43 || mode == 44);
+    const bool texturize2 = !sameModeMerge && (mode == 36 || mode == 37);
+#ifdef TSY_HAVE_X86_SIMD
+    if (g_level == kNormalKernelAvx512) {
+        return multiply ? normal_avx512::AlphaRow<1>
+                        : (texturize2 ? normal_avx512::AlphaRow<25> : normal_avx512::AlphaRow<13>);
+    }
+    if (g_level == kNormalKernelAvx2) {
+        return multiply ? normal_avx2::AlphaRow<1>
+                        : (texturize2 ? normal_avx2::AlphaRow<25> : normal_avx2::AlphaRow<13>);
+    }
+#endif
+    (void)multiply, (void)texturize2;
+    return nullptr;
+}
 
 int BestNormalKernel() { return g_best; }
 

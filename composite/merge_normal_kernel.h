@@ -1,5 +1,5 @@
-// The merge of one row for Normal and the other colour modes outside the HSL
-// family (ids 1 to 18, 24 to 27): the integer early-outs (transparent source,
+// The merge of one row for Normal and the other colour modes (ids 1 to 27,
+// the HSL family included): the integer early-outs (transparent source,
 // transparent destination, nothing left of the source, Normal's opaque
 // source) and the floating-point blend, in one pass. A scalar loop and vector
 // loops (AVX2, AVX-512) chosen at run time give the same bits; see
@@ -21,6 +21,18 @@ using NormalRowFn = void (*)(const uint16_t *source, const uint16_t *mask, uint1
 // for the modes without a row loop (they go through CompositePixel).
 NormalRowFn SelectBlendRow(int mode, bool useMask, bool keepDestAlpha);
 NormalRowFn SelectNormalRow(bool useMask, bool keepDestAlpha);
+
+// Merges w pixels of an alpha-mode source (modes 28 to 49) into
+// `destination` with every input of the compositing rule in `opt` (the
+// merge routine's transparent-destination test); `mask` is null or the mask
+// row.
+struct CompositeOptions;
+using AlphaRowFn = void (*)(const uint16_t *source, const uint16_t *mask, uint16_t *destination, int w,
+                            const CompositeOptions &opt);
+
+// The vector row loop for an alpha-mode merge at the level in use, or null
+// (no vector level, or not an alpha mode).
+AlphaRowFn SelectAlphaModeRow(int mode, bool sameModeMerge);
 
 // Instruction-set levels of the row loops.
 enum NormalKernelLevel : int { kNormalKernelScalar = 0, kNormalKernelAvx2 = 1, kNormalKernelAvx512 = 2 };

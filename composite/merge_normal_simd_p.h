@@ -1,8 +1,6 @@
-// The vector merge row loop for the colour formulas outside the HSL family,
-// written once over a small set of vector operations V (V::N pixels per
-// step). merge_normal_kernel.cpp includes this file once per instruction set,
-// inside a namespace whose target options give the operations their
-// instructions.
+// The vector merge row loop for the colour formulas (ids 1 to 27), written once over a small set of vector operations V
+// (V::N pixels per step). merge_normal_kernel.cpp includes this file once per instruction set, inside a namespace whose
+// target options give the operations their instructions.
 //
 // How the loop keeps the scalar blend's bits without double precision:
 // - Sa = float(double(a) x 1/65535) is the correctly rounded a / 65535: the
@@ -27,6 +25,10 @@
 //   modes) and Soft Light's square root are the correctly rounded vector
 //   instructions, as their scalar counterparts are; the Texturize modes'
 //   source luminance is computed in double as in the scalar code.
+// - The HSL formulas run the single-precision conversions lane by lane with
+//   the same operations in the same order as RgbToHslF and HslToRgbF (the
+//   branches become selects over values computed in every lane; the two hue
+//   sums the scalar code does in double are done in double here too).
 // - Where every lane's Xa is exactly 1 (an opaque destination) the quotient
 //   is Xca itself, so the divisions are skipped.
 // The formulas themselves (Xa, Xca) use separate multiplications and
@@ -118,16 +120,109 @@ inline typename V::VF FormulaXca(typename V::VF Sca, typename V::VF Dca, typenam
     }
 }
 
+// RgbToHslF on V::N lanes: the same float operations in the same order
+// (hue in degrees, saturation and lightness 0..1). The green and blue hue
+// sums are done in double, as the scalar conversion does.
+template <class V>
+inline void RgbToHslVector(typename V::VF r, typename V::VF g, typename V::VF b, typename V::VF &h, typename V::VF &s,
+                           typename V::VF &l) {
+    using VF = typename V::VF;
+    const VF zero = V::Set1F(0.0f), one = V::Set1F(1.0f), half = V::Set1F(0.5f);
+    const VF mx = V::MaxF(V::MaxF(r, g), b);
+    const VF mn = V::MinF(V::MinF(r, g), b);
+    const VF sum = V::AddF(mx, mn);
+    l = V::Mul(sum, half);  // (mx + mn) / 2, exact either way
+    const VF delta = V::Sub(mx, mn);
+    const VF sat = V::Div(delta, V::SelectF(V::LessF(l, half), sum, V::Sub(V::Sub(V::Set1F(2.0f), mx), mn)));
+    const VF sixth = V::Set1F(0.16666667f);
+    const VF halfDelta = V::Mul(delta, half);
+    const VF dR = V::Div(V::AddF(V::Mul(V::Sub(mx, r), sixth), halfDelta), delta);
+    const VF dG = V::Div(V::AddF(V::Mul(V::Sub(mx, g), sixth), halfDelta), delta);
+    const VF dB = V::Div(V::AddF(V::Mul(V::Sub(mx, b), sixth), halfDelta), delta);
+    const VF hR = V::Sub(dB, dG);
+    const VF hG = V::SumDiffDouble(1.0 / 3.0, dR, dB);
+    const VF hB = V::SumDiffDouble(2.0 / 3.0, dG, dR);
+    VF H = V::SelectF(V::EqualF(r, mx), hR, V::SelectF(V::EqualF(g, mx), hG, hB));
+    H = V::SelectF(V::LessF(H, zero), V::AddF(H, one), H);
+    H = V::SelectF(V::LessF(one, H), V::Sub(H, one), H);
+    const auto grey = V::EqualF(delta, zero);
+    s = V::SelectF(grey, zero, sat);
+    h = V::SelectF(grey, zero, V::Mul(H, V::Set1F(360.0f)));
+}
+
+// HueToChannelF on V::N lanes.
+template <class V>
+inline typename V::VF HueToChannelVector(typename V::VF m1, typename V::VF m2, typename V::VF x) {
+    using VF = typename V::VF;
+    const VF full = V::Set1F(360.0f), zero = V::Set1F(0.0f), sixty = V::Set1F(60.0f);
+    x = V::SelectF(V::LessF(full, x), V::Sub(x, full), V::SelectF(V::LessF(x, zero), V::AddF(x, full), x));
+    // The rising edge (x below 60) and the falling one (180 to 240) share
+    // one division: m1 + (m2 - m1) x t / 60 with t = x or 240 - x.
+    const VF t = V::SelectF(V::LessF(x, sixty), x, V::Sub(V::Set1F(240.0f), x));
+    const VF edge = V::AddF(m1, V::Div(V::Mul(V::Sub(m2, m1), t), sixty));
+    const VF tail = V::SelectF(V::LessF(x, V::Set1F(240.0f)), edge, m1);
+    return V::SelectF(V::LessF(x, sixty), edge, V::SelectF(V::LessF(x, V::Set1F(180.0f)), m2, tail));
+}
+
+// HslToRgbF on V::N lanes.
+template <class V>
+inline void HslToRgbVector(typename V::VF h, typename V::VF s, typename V::VF l, typename V::VF out[3]) {
+    using VF = typename V::VF;
+    const VF one = V::Set1F(1.0f);
+    const VF m2 =
+        V::SelectF(V::LessF(l, V::Set1F(0.5f)), V::Mul(l, V::AddF(one, s)), V::Sub(V::AddF(l, s), V::Mul(s, l)));
+    const VF m1 = V::Sub(V::Mul(V::Set1F(2.0f), l), m2);
+    const auto grey = V::EqualF(s, V::Set1F(0.0f));
+    out[0] = V::SelectF(grey, l, HueToChannelVector<V>(m1, m2, V::AddF(h, V::Set1F(120.0f))));
+    out[1] = V::SelectF(grey, l, HueToChannelVector<V>(m1, m2, h));
+    out[2] = V::SelectF(grey, l, HueToChannelVector<V>(m1, m2, V::Sub(h, V::Set1F(120.0f))));
+}
+
+// The colour C of HSL formula kBm (19 to 23): the source triple from the
+// unpremultiplied channels over 65280, the destination from the
+// premultiplied channels as they are.
+template <class V, int kBm>
+inline void HslColourVector(typename V::VI sr, typename V::VI sg, typename V::VI sb, const typename V::VF Dca[3],
+                            typename V::VF C[3]) {
+    using VF = typename V::VF;
+    VF sh, ss, sl, dh, ds, dl;
+    RgbToHslVector<V>(V::Over65280(V::ToFloat(sr)), V::Over65280(V::ToFloat(sg)), V::Over65280(V::ToFloat(sb)), sh, ss,
+                      sl);
+    RgbToHslVector<V>(Dca[0], Dca[1], Dca[2], dh, ds, dl);
+    VF h = sh, s = ss, l = dl;
+    if constexpr (kBm == 19) {  // Colorize: weighted destination lightness
+        l = V::Mul(V::AddF(V::AddF(V::Mul(V::Set1F(3.0f), Dca[0]), V::Mul(V::Set1F(4.0f), Dca[1])), Dca[2]),
+                   V::Set1F(0.125f));
+    } else if constexpr (kBm == 20) {  // HSL Hue
+        s = ds;
+    } else if constexpr (kBm == 21) {  // HSL Sat
+        h = dh;
+    } else if constexpr (kBm == 22) {  // HSL Lum
+        h = dh;
+        s = ds;
+        l = sl;
+    }
+    (void)sl, (void)ds, (void)dh;
+    HslToRgbVector<V>(h, s, l, C);
+}
+
 template <class V, int kBm, bool kMask, bool kKeep>
 inline void BlendRowVector(const uint16_t *s, const uint16_t *m, uint16_t *d, int w, uint32_t pre1, uint32_t op1,
                            int &done) {
     using VI = typename V::VI;
     using VF = typename V::VF;
     using M = typename V::M;
+    if constexpr (kBm == 26) {
+        // Texturize3 keeps the destination exactly: the scalar row does it.
+        (void)s, (void)m, (void)d, (void)w, (void)pre1, (void)op1;
+        done = 0;
+        return;
+    }
     const VI vPre = V::Set1(static_cast<int32_t>(pre1));
     const VI vOp = V::Set1(static_cast<int32_t>(op1));
     const VI zeroI = V::Set1(0);
     const VI opaqueFloor = V::Set1(65279);  // a > 65279: the opaque-source copy
+    const VI full = V::Set1(65535);
     const VF one = V::Set1F(1.0f);
     const bool scaleAlpha = pre1 != 256u || op1 != 256u;
     // Normal and Add never give a negative or undefined Xca / Xa in the lanes
@@ -139,7 +234,8 @@ inline void BlendRowVector(const uint16_t *s, const uint16_t *m, uint16_t *d, in
     // The result alpha: Sa + Da for Add and Subtract, Da for the modes that
     // keep the destination's coverage, (1 - Da) Sa + Da for the others.
     constexpr bool kSumAlpha = kBm == 15 || kBm == 16;
-    constexpr bool kDestAlpha = kClearsDest;
+    constexpr bool kHsl = kBm >= 19 && kBm <= 23;
+    constexpr bool kDestAlpha = kClearsDest || kHsl;
     int i = 0;
     for (; i + V::N <= w; i += V::N) {
         const uint16_t *sp = s + 4 * i;
@@ -161,6 +257,33 @@ inline void BlendRowVector(const uint16_t *s, const uint16_t *m, uint16_t *d, in
         }
         VI dr, dg, db, da;
         V::LoadPixels(dp, dr, dg, db, da);
+        if constexpr (kBm == 0 || kBm == 13) {
+            // The Normal formula over an opaque destination block: Da is
+            // exactly 1, so Dca = c / 65280, Xa = 1 (no division, result alpha
+            // 65535) and every Xca is at least 0. Lanes with nothing left of
+            // the source keep the destination; with kBm 0 an opaque source is
+            // laid down as it is.
+            if (V::All(V::Equal(da, full))) {
+                const VF Sa = V::UnitAlpha(a);
+                const VF iSa = V::Sub(one, Sa);
+                const auto channel = [&](VI sc, VI dc) {
+                    const VF Xca = V::AddF(V::Premultiply(sc, Sa), V::Mul(V::Over65280(V::ToFloat(dc)), iSa));
+                    return V::TruncScaled(V::MinF(Xca, one), 65280.0f);
+                };
+                VI outR = channel(sr, dr), outG = channel(sg, dg), outB = channel(sb, db), outA = full;
+                const M keepDest = V::Equal(a, zeroI);
+                M copy = V::AndNot(keepDest, keepDest);
+                if constexpr (kBm == 0) copy = V::Greater(a, opaqueFloor);
+                if (!V::None(V::Or(keepDest, copy))) {
+                    outR = V::Select(copy, sr, V::Select(keepDest, dr, outR));
+                    outG = V::Select(copy, sg, V::Select(keepDest, dg, outG));
+                    outB = V::Select(copy, sb, V::Select(keepDest, db, outB));
+                    if (!kKeep) outA = V::Select(copy, a, outA);
+                }
+                V::StorePixels(dp, outR, outG, outB, outA);
+                continue;
+            }
+        }
         const M destClear = V::Equal(da, zeroI);
         const M aZero = V::Equal(a, zeroI);
         // (AndNot(x, y) is x and not y.) Lanes that take the source as it is, that become (0, 0, 0, 0), and
@@ -210,16 +333,27 @@ inline void BlendRowVector(const uint16_t *s, const uint16_t *m, uint16_t *d, in
             // Over an opaque destination Xa is exactly 1 in every lane, and a
             // division by 1 gives its dividend: the divisions are skipped.
             const bool unitXa = V::AllOne(Xa);
-            // One channel at a time (the premultiplied values are recomputed,
-            // bit for bit, rather than kept: fewer live registers).
-            const auto channel = [&](VI sc, VI dc) {
-                return V::template ChannelOut<kNonNegative>(
-                    FormulaXca<V, kBm>(V::Premultiply(sc, Sa), V::Premultiply(dc, Da), Sa, Da, iSa, iDa, extra), Xa,
-                    unitXa);
-            };
-            const VI br = channel(sr, dr);
-            const VI bg = channel(sg, dg);
-            const VI bb = channel(sb, db);
+            VI br, bg, bb;
+            if constexpr (kHsl) {  // Dca(1 - Sa) + C Sa
+                (void)extra;
+                const VF Dca[3] = {V::Premultiply(dr, Da), V::Premultiply(dg, Da), V::Premultiply(db, Da)};
+                VF C[3];
+                HslColourVector<V, kBm>(sr, sg, sb, Dca, C);
+                br = V::template ChannelOut<false>(V::AddF(V::Mul(Dca[0], iSa), V::Mul(C[0], Sa)), Xa, unitXa);
+                bg = V::template ChannelOut<false>(V::AddF(V::Mul(Dca[1], iSa), V::Mul(C[1], Sa)), Xa, unitXa);
+                bb = V::template ChannelOut<false>(V::AddF(V::Mul(Dca[2], iSa), V::Mul(C[2], Sa)), Xa, unitXa);
+            } else {
+                // One channel at a time (the premultiplied values are recomputed,
+                // bit for bit, rather than kept: fewer live registers).
+                const auto channel = [&](VI sc, VI dc) {
+                    return V::template ChannelOut<kNonNegative>(
+                        FormulaXca<V, kBm>(V::Premultiply(sc, Sa), V::Premultiply(dc, Da), Sa, Da, iSa, iDa, extra), Xa,
+                        unitXa);
+                };
+                br = channel(sr, dr);
+                bg = channel(sg, dg);
+                bb = channel(sb, db);
+            }
             const VI ba = kKeep ? da : V::TruncScaled(Xa, 65535.0f);
             if (V::All(blend)) {  // every lane blended: nothing to pick
                 V::StorePixels(dp, br, bg, bb, ba);

@@ -1254,15 +1254,16 @@ void RenderRowsReduce(const RenderSetup &s, const Frame &f, int32_t j0, int32_t 
         int32_t X = tableX;
         for (int32_t i0 = 0; i0 < f.cols; i0 += kChunk) {
             const int n = f.cols - i0 < kChunk ? f.cols - i0 : kChunk;
-            const int32_t *cols = table + i0;
-            if (i0 + n > tabled) {
+            const int32_t *cols = cx;
+            if (i0 + n <= tabled) {
+                cols = table + i0;  // (a pointer past the table would be undefined)
+            } else {
                 // Past the table (kColumnTable is a multiple of kChunk, so
                 // the whole chunk is).
                 for (int i = 0; i < n; ++i) {
                     cx[i] = f.x + X > lastX ? lastX : f.x + X;
                     X += StepReduction(colAcc, f.s);
                 }
-                cols = cx;
             }
             RenderChunk(s, rs, cols, n, row + static_cast<ptrdiff_t>(i0) * 3);
         }
@@ -1313,7 +1314,9 @@ bool PlanFrame(Frame &f, int32_t x, int32_t y, int32_t w, int32_t h) {
     } else if (scale > static_cast<float>(zoom)) {
         if (!(scale > 0.0f) || !(scale < 1e30f)) return false;
         f.path = ZoomPath::kReduce;
-        f.s = scale;
+        // Beyond 2^30 every view shows one canvas pixel anyway; the limit keeps
+        // the column and row stepping inside int.
+        f.s = scale < 1073741824.0f ? scale : 1073741824.0f;
         // Columns up to trunc(x + w / s - 1), rows likewise.
         cols = static_cast<int64_t>(static_cast<double>(x0) + static_cast<double>(w0) / f.s - 1.0) - x0 + 1;
         rows = static_cast<int64_t>(static_cast<double>(y0) + static_cast<double>(h0) / f.s - 1.0) - y0 + 1;

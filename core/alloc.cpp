@@ -4,24 +4,16 @@
 #include <new>
 
 #include "core/errors.h"
-#include "undo/undo.h"
 
 namespace {
 
 AllocShortageHook g_shortageHook = nullptr;
+HistoryReclaimHook g_reclaimHook = nullptr;
 
 bool SimulatedShortage(size_t bytes) { return g_shortageHook != nullptr && g_shortageHook(bytes); }
 
-// Asks the history to give back `kib` KiB. Returns false when nothing is left
-// to reclaim or the history could not release anything, which ends the retry
-// loop (a request below 1 KiB asks for one step rather than for 0 KiB, which
-// would free nothing and spin).
-bool ReclaimHistory(size_t kib) {
-    if (!(UndoCanUndo() || UndoRedoCount() != 0)) return false;
-    int ask = kib > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(kib);
-    if (ask < 1) ask = 1;
-    return UndoReduceSteps(ask) > 0;
-}
+// Asks the history to give back `kib` KiB; false ends the retry loop.
+bool ReclaimHistory(size_t kib) { return g_reclaimHook != nullptr && g_reclaimHook(kib); }
 
 template <class T>
 T *NewUndoReduce(size_t count) {
@@ -43,6 +35,8 @@ T *NewUndoReduce(size_t count) {
 }  // namespace
 
 void SetAllocShortageHook(AllocShortageHook hook) { g_shortageHook = hook; }
+
+void SetHistoryReclaimHook(HistoryReclaimHook hook) { g_reclaimHook = hook; }
 
 uint8_t *x_NewCharUndoReduce(size_t count) {
     uint8_t *result = nullptr;

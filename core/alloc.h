@@ -1,7 +1,7 @@
 // Allocation with undo-aware reclamation. Every large engine buffer comes from
-// x_NewCharUndoReduce / x_NewShortUndoReduce: on shortage they make the undo
-// history drop its oldest steps and retry, so they report shortage only once
-// no history is left. Buffers are released with ReleaseBuffer (delete[]);
+// x_NewCharUndoReduce / x_NewShortUndoReduce: on shortage they ask the reclaim
+// hook the undo history installs to drop its oldest steps and retry, so they
+// report shortage only once no history is left. Buffers are released with ReleaseBuffer (delete[]);
 // only TSY_Alloc blocks go through TSY_Free.
 #pragma once
 #include <cstddef>
@@ -19,6 +19,13 @@ inline void ReleaseBuffer(T *&p) {
     delete[] p;
     p = nullptr;
 }
+
+// How the allocation routines get memory back: the hook drops history steps
+// worth about `kib` KiB and returns false when it released nothing (which ends
+// the retry loop). The undo history installs it while a canvas exists; without
+// one a shortage is reported at once.
+using HistoryReclaimHook = bool (*)(size_t kib);
+void SetHistoryReclaimHook(HistoryReclaimHook hook);
 
 // Test hook: when set, every allocation attempt of the routines above first
 // asks it; a true answer is treated as shortage. Not exported.

@@ -3,9 +3,6 @@
 #include <cstring>
 #include <new>
 
-#include "brush/random_tables.h"
-#include "core/alloc.h"
-
 EngineState g_engine;
 
 namespace {
@@ -15,16 +12,7 @@ void ApplyLoadDefaults() { g_engine.alphaLayerOpacity = 65535; }
 [[maybe_unused]] const bool kLoadDefaultsApplied = (ApplyLoadDefaults(), true);
 }  // namespace
 
-void EngineStateResetForTests() {
-    // The random byte tables live as long as the process; release them here
-    // since the record is about to forget them.
-    ReleaseRandByteTable(g_engine.randTable255);
-    ReleaseRandByteTable(g_engine.randTable254);
-    ReleaseRandByteTable(g_engine.tool.pixColorTable);
-    ReleaseRandByteTable(g_engine.tool.pixLumTable);
-    // So do the two Tool working buffers, which outlive every canvas.
-    ReleaseBuffer(g_engine.ToolSrcBuffer32);
-    ReleaseBuffer(g_engine.ToolDstBuffer32);
+void EngineStateClear() {
     void *module = g_engine.moduleInstance;
     void *window = g_engine.internalWindow;
     std::memset(static_cast<void *>(&g_engine), 0, sizeof(g_engine));

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "brush/tool_types.h"
 #include "imaging/own_filter_types.h"
@@ -16,6 +17,9 @@
 #include "undo/undo_types.h"
 
 constexpr int kMaxCanvasSize = 10000;
+// No brush can be larger than its scale map allows, so a larger maximum
+// brush would only cost memory (and overflow 3 x maxBrushSize near INT_MAX).
+constexpr int kMaxBrushSizeLimit = 1000;
 constexpr int kLastErrorSize = 512;
 constexpr int kStartDirSize = 1024;
 
@@ -129,12 +133,17 @@ struct EngineState {
     OwnFilterParams filter;          // parameter block, filled in full by every filter call
     uint8_t filterKeep;              // p1 of the last call: filters read and write the target
 
+    // ---- Lua filters and paint scripts -----------------------------------------------------
+    uint8_t scriptSingleBuffer;      // Lua getters read the destination buffer; cleared by every run
+    std::FILE *paintScriptFile;      // the open paint-script file, or null
+
     // ---- Scripting, interchange, tablet ----------------------------------------------------
 };
 
 // The process-wide record, zero-filled at load.
 extern EngineState g_engine;
 
-// Clears the whole record back to its load state without releasing buffers.
-// Tests use it between cases after TSY_DeleteImage.
-void EngineStateResetForTests();
+// Clears the whole record back to its load state without releasing buffers
+// (the module handle and internal window stay). EngineStateResetForTests
+// (engine/process.h) releases the process-lifetime tables first.
+void EngineStateClear();

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "composite/blend_mode_names.h"
 #include "core/alloc.h"
+#include "core/blend_mode_table.h"
 #include "core/engine_state.h"
-#include "undo/undo.h"
+#include "core/pixel_formats.h"
 
 LayerSlot *SlotAt(int index) {
     if (index < 0 || index >= kLayerCount) return nullptr;
@@ -35,8 +35,7 @@ bool IsTextureSlot(const LayerSlot &slot) { return slot.blendMode == kModeTextur
 int LayerCreate(int index, int width, int height) {
     LayerSlot *slot = SlotAt(index);
     if (slot == nullptr || width < 0 || height < 0) return 0;
-    if (slot->pixels != nullptr && (slot->width != width || slot->height != height))
-        ReleaseBuffer(slot->pixels);
+    if (slot->pixels != nullptr && (slot->width != width || slot->height != height)) ReleaseBuffer(slot->pixels);
     slot->width = width;
     slot->height = height;
     slot->stride = 4 * width;
@@ -46,6 +45,21 @@ int LayerCreate(int index, int width, int height) {
         if (slot->pixels == nullptr) return 0;
     }
     std::memset(slot->pixels, index == kBackgroundSlot ? 0xFF : 0, values * 2);
+    return 1;
+}
+
+int LayerRecreate(int index, int width, int height) {
+    LayerSlot *slot = SlotAt(index);
+    if (slot == nullptr || width < 0 || height < 0) return 0;
+    const size_t values = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    uint16_t *fresh = x_NewShortUndoReduce(values);
+    if (fresh == nullptr) return 0;
+    std::memset(fresh, index == kBackgroundSlot ? 0xFF : 0, values * 2);
+    ReleaseBuffer(slot->pixels);
+    slot->pixels = fresh;
+    slot->width = width;
+    slot->height = height;
+    slot->stride = 4 * width;
     return 1;
 }
 
@@ -89,9 +103,9 @@ int LayerSetOptions(int index, int visible, int alphaLocked, int opacityPercent,
     return slot->blendMode;
 }
 
-void LayerSelect(int index) {
+bool LayerMakeCurrent(int index) {
     LayerSlot *slot = SlotWithPixels(index);
-    if (slot == nullptr) return;
+    if (slot == nullptr) return false;
     if (IsTextureSlot(*slot) && g_engine.textureMap != nullptr) ReleaseBuffer(g_engine.textureMap);
     if (index != g_engine.currentLayer) {
         const LayerSlot *old = SlotAt(g_engine.currentLayer);
@@ -100,7 +114,7 @@ void LayerSelect(int index) {
     }
     g_engine.currentSlot = slot;
     g_engine.currentLayer = index;
-    UndoSaveBackBuffer(index);
+    return true;
 }
 
 // The texture map is t = ((r + g + b) / 3) >> 8 clamped to 4..250, so a
@@ -228,8 +242,17 @@ int FindLayerMaskAbove(unsigned index) {
     if (index >= top) return 0;
     for (unsigned i = index + 1; i <= top && i < static_cast<unsigned>(kLayerCount); ++i) {
         const LayerSlot &slot = g_engine.layers[i];
-        if (slot.pixels != nullptr && slot.visible)
-            return slot.blendMode == kModeLayerMask ? static_cast<int>(i) : 0;
+        if (slot.pixels != nullptr && slot.visible) return slot.blendMode == kModeLayerMask ? static_cast<int>(i) : 0;
     }
     return 0;
+}
+
+void ClearCurrentLayer(int r, int g, int b, int a) {
+    LayerSlot *slot = g_engine.currentSlot;
+    if (slot == nullptr || slot->pixels == nullptr) return;
+    const uint16_t px[4] = {Widen8(r & 0xFF), Widen8(g & 0xFF), Widen8(b & 0xFF), Widen8(a & 0xFF)};
+    for (int y = 0; y < slot->height; ++y) {
+        uint16_t *d = slot->pixels + static_cast<size_t>(y) * slot->stride;
+        for (int x = 0; x < slot->width; ++x) std::memcpy(d + 4 * x, px, sizeof px);
+    }
 }

@@ -15,3 +15,13 @@ inline int EngineRandFrom(uint32_t &state) {
     state = state * 214013u + 2531011u;
     return static_cast<int>((state >> 16) & 0x7FFF);
 }
+
+// The generator's state after n draws from `state`, in O(log n) steps: n
+// draws compose to state * M + C, and the pair (M, C) of 2k draws is that of
+// k draws applied twice. Parallel loops start each row from the state the
+// rows before it leave, so any number of threads draws exactly what one does.
+struct RandJump {
+    uint32_t mul = 1, add = 0;
+    uint32_t Apply(uint32_t state) const { return state * mul + add; }
+};
+RandJump MakeRandJump(uint64_t draws);

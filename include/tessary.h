@@ -436,6 +436,44 @@ TSY_API void TSY_ReplaceFromRGBAImageAlphaRange(void *rgba32, int32_t alpha, int
 
 /* ---- end of selection mask ---- */
 
+/* ==== Image files ========================================================== */
+
+/* Probes: resolution in dots per inch (snapped to 72, 96, 150, 200, 300, 450
+   or 600; 72 otherwise), and the size of a PNG file (0 when not a PNG). */
+TSY_API int32_t TSY_GetDPIFromFile(const char *path);
+TSY_API int32_t TSY_GetWidthFromPNG(const char *path);
+TSY_API int32_t TSY_GetHeightFromPNG(const char *path);
+
+/* Readers: into the scratch image, or into a caller's buffer of exactly the
+   file's size. 1 on success; 0 leaves every buffer as it was. */
+TSY_API uint8_t TSY_ReadFromFile(const char *path);
+TSY_API uint8_t TSY_ReadFromFileRGBA32(void *dest, int32_t width, int32_t height, const char *path);
+TSY_API uint8_t TSY_ReadFromFileRGB24(void *dest, int32_t width, int32_t height, const char *path);
+TSY_API uint8_t TSY_ReadFromFileRAW(const char *path);
+
+/* Whole-image writers by extension (".bmp", ".png", ".emf", ".gif", ".jpg",
+   ".pcx", ".psd", ".wmf" for RGB24; ".png", ".tga", ".tif" for RGBA32;
+   compared without regard to case). 0 for an unknown extension or a failed
+   write, which leaves any existing file under path as it was. */
+TSY_API int32_t TSY_WriteToFileRGB24(const void *rgb24, int32_t width, int32_t height, const char *path,
+                                     const char *ext, int32_t dpi);
+TSY_API int32_t TSY_WriteToFileRGBA32(const void *rgba32, int32_t width, int32_t height, const char *path,
+                                      const char *ext, int32_t dpi);
+
+/* Page writers: the flattened canvas, row by row (".bmp", ".png", ".jpg" for
+   RGB24; ".png", ".tga", ".tif" for RGB32). Return 0. */
+TSY_API int32_t TSY_SavePageToFileRGB24(const char *path, const char *ext, int32_t dpi);
+TSY_API int32_t TSY_SavePageToFileRGB32(const char *path, const char *ext, int32_t dpi);
+
+/* Derived pictures: a BMP thumbnail whose longer side is size, and a JPEG
+   (quality 75) within maxWidth x maxHeight. Return 0. */
+TSY_API int32_t TSY_MakeThumbnail(const char *source, const char *dest, int32_t size);
+TSY_API int32_t TSY_MakeWebPic(const char *source, const char *dest, int32_t maxWidth, int32_t maxHeight);
+/* The scratch image resampled to width x height into a packed RGB24 buffer. */
+TSY_API void TSY_GetResizedNewRGBA24(void *rgb24, int32_t width, int32_t height);
+
+/* ---- end of image files ---- */
+
 /* ==== Processing buffers, effects and filters ============================== */
 
 /* Imaging library start and stop: TSY_IPLInit precedes every call that
@@ -462,7 +500,54 @@ TSY_API void TSY_IPLFreeDstBuffer24(void);
 TSY_API void TSY_ToolFreeSrcBuffer32(void);
 TSY_API void TSY_ToolFreeDstBuffer32(void);
 
+/* Whole-canvas geometry: every used layer (slots 1 .. top) changes; the
+ * canvas size held by the engine does not (bring it in line with
+ * TSY_NewSize). filterName: "Area Average", "Nearest Neighbor", "Bilinear",
+ * "Bicubic", "Box", "Triangle", "Hamming", "Gaussian", "Bell", "B-Spline",
+ * "Cubic 1", "Cubic 2", "Lanczos3", "Mitchell", "Sinc", "Hermite",
+ * "Hanning", "Catrom" (others: "Lanczos3"). anchor: "TL" .. "BR" (T, M or B
+ * then L, C or R). */
+TSY_API void TSY_IPLResize(int32_t newWidth, int32_t newHeight, const char *filterName);
+TSY_API void TSY_IPLSeamCarvingRGBA(int32_t newWidth, int32_t newHeight, int32_t ignored);
+TSY_API void TSY_IPLResizePage(int32_t newWidth, int32_t newHeight, const char *anchor, int32_t r, int32_t g,
+                               int32_t b);
+TSY_API void TSY_IPLCrop(int32_t left, int32_t top, int32_t right, int32_t bottom);
+TSY_API void TSY_IPLRotateLeft(void);
+TSY_API void TSY_IPLRotateRight(void);
+TSY_API void TSY_IPLFlipHorizontal(void);
+TSY_API void TSY_IPLFlipVertical(void);
+/* Shifts IPLSrcBuffer32 by (dx, dy) into IPLDstBuffer32 (wrapMode 0: no
+ * wrap, transparent fill; 1 wrap both axes, 2 horizontally, 3 vertically)
+ * and merges it into the current layer. */
+TSY_API void TSY_IPLPan(int32_t dx, int32_t dy, int32_t wrapMode, int32_t r, int32_t g, int32_t b, int32_t a,
+                        int32_t adjust);
+/* Blurs a host RGB24 image (packed rows) in place. */
+TSY_API void TSY_BlurMoreBufferRGB24(void *rgb24, int32_t width, int32_t height, int32_t radius5,
+                                     int32_t amountPercent);
+/* Effects: the named effect catalogue (docs/effects.md) on the current layer. */
+TSY_API int32_t TSY_IPLImageProcess(int32_t ignored, const char *name, int32_t a2, int32_t a3, int32_t a4, int32_t a5,
+                                    int32_t a6, int32_t a7, int32_t a8, int32_t a9, int32_t a10, int32_t a11,
+                                    int32_t a12, int32_t a13, int32_t a14, int32_t a15, int32_t a16, int32_t a17,
+                                    int32_t a18, int32_t a19, const char *path);
+/* Colour adjustments of a packed RGBA32 image in place (alpha unchanged). */
+TSY_API void TSY_ProcessBuffer_HSLAdjust(void *pixels, int32_t width, int32_t height, int32_t hueShift,
+                                         int32_t saturationChange, int32_t lightnessChange);
+TSY_API void TSY_ProcessBuffer_HSVAdjust(void *pixels, int32_t width, int32_t height, int32_t hueShift,
+                                         int32_t saturationChange, int32_t valueChange);
+
 /* ---- end of processing ---- */
+
+/* ==== Lua filters ========================================================== */
+
+/* Runs the Lua 5.1 script over IPLSrcBuffer32 into IPLDstBuffer32 and loads the
+ * result into the current layer. Sliders reach the script as slider x 0.001,
+ * styles as style + 1, flags (low byte) as booleans. */
+TSY_API void TSY_LuaFilterRun(const char *scriptPath, int32_t variant, int32_t slider1, int32_t slider2,
+                              int32_t slider3, int32_t slider4, int32_t slider5, int32_t slider6, int32_t style1,
+                              int32_t style2, int32_t flag1, int32_t flag2, int32_t flag3, int32_t flag4,
+                              int32_t flag5, int32_t flag6);
+
+/* ---- end of Lua filters ---- */
 
 #ifdef __cplusplus
 }

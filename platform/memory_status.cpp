@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -204,6 +205,32 @@ bool QueryMemoryStatus(MemoryStatus *out) {
     *out = ComposeMemoryStatus(src);
     return true;
 }
+
+namespace {
+struct RecentStatus {
+    bool valid = false;
+    bool ok = false;
+    std::chrono::steady_clock::time_point readAt;
+    MemoryStatus status{};
+};
+RecentStatus g_recent;
+}  // namespace
+
+bool QueryMemoryStatusRecent(MemoryStatus *out, double maxAgeSeconds) {
+    if (out == nullptr) return false;
+    if (g_override != nullptr) return QueryMemoryStatus(out);
+    const auto now = std::chrono::steady_clock::now();
+    if (!g_recent.valid || std::chrono::duration<double>(now - g_recent.readAt).count() > maxAgeSeconds ||
+        now < g_recent.readAt) {
+        g_recent.ok = QueryMemoryStatus(&g_recent.status);
+        g_recent.readAt = now;
+        g_recent.valid = true;
+    }
+    *out = g_recent.status;
+    return g_recent.ok;
+}
+
+void ForgetMemoryStatus() { g_recent.valid = false; }
 
 void SetMemoryStatusOverride(const MemoryStatus *status) {
     if (status == nullptr) {

@@ -22,6 +22,15 @@ struct MemoryStatus {
 // the system values cannot be read.
 bool QueryMemoryStatus(MemoryStatus *out);
 
+// The status as read at most `maxAgeSeconds` ago: reads the system only
+// when the last reading is older, or after ForgetMemoryStatus. Reading
+// /proc/meminfo costs far more than the callers that ask on every step
+// (the undo budget) can afford.
+bool QueryMemoryStatusRecent(MemoryStatus *out, double maxAgeSeconds);
+
+// Makes the next QueryMemoryStatusRecent read the system.
+void ForgetMemoryStatus();
+
 // ---- Building blocks, exposed for tests ---------------------------------------
 
 // The raw readings QueryMemoryStatus combines, all in bytes.

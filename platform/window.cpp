@@ -6,9 +6,6 @@
 
 #include <cstdlib>
 
-#include "core/engine_state.h"
-#include "undo/undo_api.h"
-
 namespace {
 
 InternalWindow g_internalWindow = {kInternalWindowClass, kInternalWindowTitle, 0x0002u | 0x0001u};
@@ -17,6 +14,7 @@ Display *g_display = nullptr;
 bool g_displayTried = false;
 int g_randrEventBase = 0;
 bool g_randrSelected = false;
+int g_raisedChanges = 0;
 
 int IgnoreXErrors(Display *, XErrorEvent *) { return 0; }
 
@@ -39,17 +37,18 @@ _XDisplay *PlatformDisplay() {
     return g_display;
 }
 
-void PlatformAttach() {
+PlatformLoadInfo PlatformAttach() {
+    PlatformLoadInfo load{nullptr, &g_internalWindow};
     Dl_info info;
-    if (dladdr(reinterpret_cast<void *>(&PlatformAttach), &info) != 0)
-        g_engine.moduleInstance = info.dli_fbase;
-    g_engine.internalWindow = &g_internalWindow;
-    EndFade();
+    if (dladdr(reinterpret_cast<void *>(&PlatformAttach), &info) != 0) load.moduleInstance = info.dli_fbase;
+    return load;
 }
 
-void PlatformPollDisplayChanges() {
+int PlatformPollDisplayChanges() {
+    int changes = g_raisedChanges;
+    g_raisedChanges = 0;
     Display *d = PlatformDisplay();
-    if (d == nullptr) return;
+    if (d == nullptr) return changes;
     if (!g_randrSelected) {
         g_randrSelected = true;
         int errorBase = 0;
@@ -64,12 +63,13 @@ void PlatformPollDisplayChanges() {
         XNextEvent(d, &ev);
         if (g_randrEventBase >= 0 && ev.type == g_randrEventBase + RRScreenChangeNotify) {
             XRRUpdateConfiguration(&ev);
-            g_engine.displayChanged = 1;
+            ++changes;
         }
     }
+    return changes;
 }
 
-void PlatformRaiseDisplayChange() { g_engine.displayChanged = 1; }
+void PlatformRaiseDisplayChange() { ++g_raisedChanges; }
 
 int PlatformSetWindowRedraw(void *window, int on) {
     // The redraw switch has no X11 counterpart; the message result is 0.
@@ -94,6 +94,3 @@ int PlatformRedrawWindow(void *window) {
     XFlush(d);
     return 1;
 }
-
-// Library load: the engine's counterpart of process attach.
-__attribute__((constructor)) static void TessaryLibraryLoad() { PlatformAttach(); }

@@ -15,14 +15,22 @@ struct InternalWindow {
     uint32_t classStyle;    // horizontal and vertical redraw
 };
 
-// Runs once when the library is loaded: module handle, internal window, end fade.
-void PlatformAttach();
+// What library load finds: the library's own module handle and the hidden
+// internal window (an InternalWindow record).
+struct PlatformLoadInfo {
+    void *moduleInstance;
+    void *internalWindow;
+};
+
+// Runs once when the library is loaded (called by the engine's load routine).
+PlatformLoadInfo PlatformAttach();
 
 // Reads pending display-change notifications (X11 RandR screen changes) and
-// sets displayChanged for each; without a display nothing changes.
-void PlatformPollDisplayChanges();
+// returns how many arrived (changes raised by the test hook included); 0
+// without a display.
+int PlatformPollDisplayChanges();
 
-// Test hook: behaves as if the display settings changed.
+// Test hook: the next poll reports one display change.
 void PlatformRaiseDisplayChange();
 
 int PlatformSetWindowRedraw(void *window, int on);

@@ -5,6 +5,7 @@
 
 #include "core/alloc.h"
 #include "core/engine_state.h"
+#include "engine/process.h"
 #include "tessary.h"
 
 class EngineTest : public ::testing::Test {

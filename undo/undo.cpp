@@ -135,7 +135,7 @@ uint16_t *PixelAt(uint16_t *buf, size_t stride, int x, int y, int channels) {
 // case the step's pixels are left alone.
 LayerSlot *PrepareStepLayer(int step) {
     const int layer = Undo().undoLayers[step - 1];
-    if (layer != g_engine.currentLayer) LayerSelect(layer);
+    if (layer != g_engine.currentLayer && LayerMakeCurrent(layer)) UndoSaveBackBuffer(layer);
     if (layer != g_engine.currentLayer) return nullptr;
     LayerSlot *slot = SlotWithPixels(layer);
     if (g_engine.undoWorkCanvas == nullptr || !SlotHoldsRect(slot, Undo().undoRecords[step])) return nullptr;
@@ -194,12 +194,17 @@ void RemoveAbandonedSteps() {
 
 // m = min(available physical, available paging file) in KiB; x = m * 0.85
 // (double); flag 0 adds what the history already uses; p = W * H / 1024;
-// budget = trunc(x) - 20p, at least 15p.
+// budget = trunc(x) - 20p, at least 15p. The memory figures are read at most
+// four times a second (a save would otherwise spend most of its time reading
+// them), and afresh after the history is cleared (canvas creation, resize,
+// TSY_ClearUndo, TSY_SetUndoLevels) and when the automatic budget is chosen.
+constexpr double kMemoryStatusMaxAge = 0.25;
+
 void UpdateUndoBudget(uint8_t flag) {
     UndoGroup &u = Undo();
     if (!u.undoBudgetAuto) return;
     MemoryStatus status{};
-    QueryMemoryStatus(&status);
+    QueryMemoryStatusRecent(&status, kMemoryStatusMaxAge);
     const uint64_t m = std::min(status.availPhys, status.availPageFile) >> 10;
     double x = static_cast<double>(m) * 0.85;
     if (flag == 0) x = x + g_engine.undoMemoryKiB;
@@ -420,6 +425,7 @@ void UndoResetRecords() {
 }
 
 void UndoClearHistory() {
+    ForgetMemoryStatus();
     UndoGroup &u = Undo();
     ResetDirtyRect();
     u.undoPaused = 0;
@@ -457,6 +463,7 @@ void UndoSetBudgetMiB(int mb) {
         u.undoBudgetKiB = static_cast<int32_t>(std::clamp<int64_t>(kib, INT32_MIN, INT32_MAX));
     } else {
         u.undoBudgetAuto = 1;
+        ForgetMemoryStatus();
         UpdateUndoBudget(0);
     }
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "lua_commands.h"
 #include "output.h"
 #include "paint_script.h"
 #include "png_io.h"
@@ -30,6 +31,7 @@ const char kUsage[] =
     "SYNOPSIS\n"
     "    tessary replay SCRIPT [-o OUT.png] [options]\n"
     "    tessary presets [--brushes FILE]\n"
+    "    tessary filter ... | tessary paint ...   (see LUA COMMANDS below)\n"
     "    tessary help | --help | -h\n"
     "    tessary --version | -V\n"
     "\n"
@@ -51,13 +53,14 @@ const char kUsage[] =
     "    -o also takes it joined (-oOUT.png). '--' ends the options.\n"
     "\n"
     "    -o, --output OUT.png\n"
-    "        The picture to write (required). The format follows the extension:\n"
-    "        .png. JPEG, TIFF and WebP names are refused before painting until\n"
-    "        the engine's writers are available. '-' writes a PNG picture to\n"
-    "        standard output. The folder is checked before painting; the file is\n"
-    "        written under a temporary name and renamed when complete.\n"
+    "        The picture to write (required). The format follows the extension,\n"
+    "        in any case: .png, .jpg, .tif, .tga, .bmp, .gif, .pcx, .psd, .emf,\n"
+    "        .wmf (the engine's writers); other names are refused before\n"
+    "        painting. '-' writes a PNG picture to standard output. The folder is\n"
+    "        checked before painting; the file is written under a temporary name\n"
+    "        and renamed when complete.\n"
     "    --depth 8|16\n"
-    "        Bits per channel of the PNG picture. Default: 8.\n"
+    "        Bits per channel of a PNG picture. Default: 8.\n"
     "    --size WxH\n"
     "        Canvas size, 1 to 10000 each way. Default: the script's host header\n"
     "        (see docs/paint-scripts.md), else the background image's size, else\n"
@@ -424,6 +427,8 @@ int RunCli(int argc, const char *const *argv, FILE *out, FILE *err) {
     const std::string cmd = argv[1];
     if (cmd == "--help" || cmd == "-h" || cmd == "help") {
         fputs(kUsage, out);
+        fputs("\nLUA COMMANDS\n", out);
+        fputs(kLuaCommandsUsage, out);
         return kExitOk;
     }
     if (cmd == "--version" || cmd == "-V") {
@@ -432,6 +437,8 @@ int RunCli(int argc, const char *const *argv, FILE *out, FILE *err) {
     }
     if (cmd == "replay") return Replay(argc, argv, out, err);
     if (cmd == "presets") return Presets(argc, argv, out, err);
+    if (cmd == "filter") return FilterCommand(argc, argv, err);
+    if (cmd == "paint") return PaintCommand(argc, argv, err);
     return UsageError(err, "unknown command '" + Printable(cmd) + "'");
 }
 

@@ -8,23 +8,26 @@
 #include <csignal>
 #include <cstring>
 
+#include "picture_files.h"
+
 namespace tessary_host {
 
 namespace {
 
-// The output formats by extension. `writable` is false for the formats the
-// engine's own writers will provide; until they do, such names are refused
-// before painting.
+// The output formats by extension. PNG is written by the host itself when it
+// goes to standard output or has 16 bits per channel; every other picture file
+// goes through the engine's writers (picture_files.cpp). Names the engine
+// cannot write are refused before painting.
 const struct {
     const char *extension;
     PictureFormat format;
     const char *name;
-    bool writable;
 } kFormats[] = {
-    {"png", PictureFormat::Png, "PNG", true},     {"jpg", PictureFormat::Jpeg, "JPEG", false},
-    {"jpeg", PictureFormat::Jpeg, "JPEG", false}, {"tif", PictureFormat::Tiff, "TIFF", false},
-    {"tiff", PictureFormat::Tiff, "TIFF", false}, {"webp", PictureFormat::WebP, "WebP", false},
+    {"png", PictureFormat::Png, "PNG"},   {"jpg", PictureFormat::Jpeg, "JPEG"},  {"jpeg", PictureFormat::Jpeg, "JPEG"},
+    {"tif", PictureFormat::Tiff, "TIFF"}, {"tiff", PictureFormat::Tiff, "TIFF"}, {"webp", PictureFormat::WebP, "WebP"},
 };
+
+const char kWritable[] = ".png, .jpg, .tif, .tga, .bmp, .gif, .pcx, .psd, .emf or .wmf";
 
 std::string Lower(std::string s) {
     for (char &c : s)
@@ -73,17 +76,20 @@ bool PlanOutput(const std::string &path, int depth, OutputPlan &plan, std::strin
     plan.depth = depth;
     plan.toStdout = path == "-";
     plan.format = plan.toStdout ? PictureFormat::Png : FormatFromPath(path);
-    if (plan.format == PictureFormat::Unknown) {
-        why = "cannot tell the picture format from the name; end it in .png";
-        return false;
-    }
-    for (const auto &f : kFormats)
-        if (f.format == plan.format && !f.writable) {
-            why = std::string("this build cannot write ") + f.name + " pictures yet; use a .png name";
-            return false;
-        }
     if (depth != 8 && depth != 16) {
         why = "--depth must be 8 or 16";
+        return false;
+    }
+    if (!plan.toStdout && !CanWritePictureFile(path)) {
+        if (plan.format != PictureFormat::Unknown)
+            why = std::string("this build cannot write ") + FormatName(plan.format) +
+                  " pictures under this name; end it in " + kWritable;
+        else
+            why = std::string("cannot tell the picture format from the name; end it in ") + kWritable;
+        return false;
+    }
+    if (depth == 16 && plan.format != PictureFormat::Png) {
+        why = "--depth 16 is for PNG pictures only";
         return false;
     }
     if (plan.toStdout) return true;
@@ -115,14 +121,14 @@ bool PlanOutput(const std::string &path, int depth, OutputPlan &plan, std::strin
 
 bool WritePicture(const OutputPlan &plan, FILE *stdoutFile, const Image16 &picture,
                   const std::function<void(double)> &progress, std::string &why) {
-    switch (plan.format) {
-        case PictureFormat::Png:
-            break;
-        default:
-            why = std::string("this build cannot write ") + FormatName(plan.format) + " pictures yet";
-            return false;
-    }
     if (plan.toStdout) return WritePngRows(stdoutFile, picture, plan.depth, progress, why);
+    if (plan.depth == 8) {
+        // The engine's writers take 8-bit pictures and write under a
+        // temporary name themselves.
+        const bool ok = WritePictureFile(plan.path, Narrow(picture), 72, why);
+        if (progress) progress(1.0);
+        return ok;
+    }
 
     // A temporary name beside the target, renamed into place when complete.
     std::string temp = plan.path + ".partial-XXXXXX";

@@ -1,7 +1,8 @@
 // Where and how the replayed picture is written. Every decision about output
 // formats lives here: the format follows the file name's extension, is
-// checked before painting starts, and the writer for each format is chosen in
-// one switch (WritePicture).
+// checked before painting starts, and the writer is chosen in one place
+// (WritePicture): 8-bit picture files through the engine's writers, 16-bit
+// PNG and PNG on standard output by the host's own PNG writer.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +37,7 @@ bool PlanOutput(const std::string &path, int depth, OutputPlan &plan, std::strin
 // Writes the flattened RGBA64 picture as the plan says. A file is written
 // under a temporary name in the same folder and renamed when complete, so an
 // interrupted or failed write never leaves a partial picture under the real
-// name. `progress` (may be empty) gets the fraction of rows written.
+// name. `progress` (may be empty) gets the fraction written.
 bool WritePicture(const OutputPlan &plan, FILE *stdoutFile, const Image16 &picture,
                   const std::function<void(double)> &progress, std::string &why);
 

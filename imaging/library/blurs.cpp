@@ -230,7 +230,7 @@ using namespace islib;
 int32_t ISE40_BlurImage(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t srcStride,
                         uint8_t *dst, int32_t dstStride, int32_t radius, double amount, int32_t channelMask) {
     if (!Valid8(src, width, height, bytesPerPixel, srcStride) ||
-        !Valid8(dst, width, height, bytesPerPixel, dstStride) || radius < 0 || !(amount >= 0.0))
+        !Valid8(dst, width, height, bytesPerPixel, dstStride) || radius < 0 || radius > 10000 || !(amount >= 0.0))
         return 0;
     return Guarded([&] {
         const Packed in = PackImage(src, width, height, bytesPerPixel, srcStride);

@@ -19,6 +19,20 @@
 
 #include "imaging/library/global_memory.h"
 
+// A point (the centre of an ellipse).
+struct ISPoint {
+    int32_t x;
+    int32_t y;
+};
+
+// Wrap modes of an offset transform: which axes wrap around.
+enum ISWrapMode : int32_t {
+    kISWrapNone = 0,
+    kISWrapBoth = 1,
+    kISWrapHorizontal = 2,
+    kISWrapVertical = 3,
+};
+
 // An open file source (imaging/library/source_types.h has the record).
 struct ISSource;
 using HISSRC = ISSource *;
@@ -167,6 +181,53 @@ int32_t IS3SimpleResampleImage(const uint8_t *src, int32_t width, int32_t height
 // channelMask are copied. 1, 3 or 4 bytes per pixel.
 int32_t IS3BlurImage(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t srcStride,
                      uint8_t *dst, int32_t dstStride, int32_t strength, int32_t channelMask);
+// A box blur of radius r (a (2r + 1) x (2r + 1) mean, edges repeated; r 0
+// copies) mixed with the original by amount (0 .. 1, clamped): out = src +
+// (blur - src) x amount, rounded. Channels whose bit is clear in channelMask
+// are copied. 1, 3 or 4 bytes per pixel; src and dst may be the same image.
+int32_t ISE3BlurImage(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t srcStride,
+                      uint8_t *dst, int32_t dstStride, int32_t radius, double amount, int32_t channelMask);
+
+// ---- Drawing ----
+// Paints an ellipse with centre *centre and radii rx, ry: every pixel whose
+// centre lies inside ((x - cx)^2 / rx^2 + (y - cy)^2 / ry^2 <= 1) when
+// filled is non-zero, or the one-pixel outline otherwise. colour is packed
+// (one byte per channel, red lowest; a 1-byte image takes the low byte).
+// opacity 1.0 paints the colour; 0 < o < 1 mixes it in. The last three
+// values are reserved.
+int32_t IS40_DrawEllipseOnImage(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t stride,
+                                uint32_t colour, const ISPoint *centre, int32_t rx, int32_t ry, int32_t filled,
+                                double opacity, int32_t reserved1, int32_t reserved2, int32_t reserved3);
+// Fills the rectangle (right and bottom exclusive, clipped to the image)
+// with the packed colour. flags is reserved.
+int32_t IS40_FillSolidRect(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t stride,
+                           const ISRect *rect, uint32_t colour, int32_t flags);
+
+// ---- Geometry ----
+// Content-aware width change: removes (widthChange < 0) or inserts
+// (widthChange > 0) minimum-energy vertical seams; the height is kept. The
+// protection map (16-bit values, rows protectStride values apart; null for
+// none) raises the energy of a pixel by (65535 - value) x protectWeight /
+// 256, so low values are kept out of seams. dst has width + widthChange
+// columns. flags is reserved. 1 to 4 bytes per pixel.
+int32_t ISE40_SeamCarve(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t srcStride,
+                        const uint16_t *protect, int32_t protectStride, uint8_t *dst, int32_t dstStride,
+                        int32_t widthChange, int32_t protectWeight, int32_t flags);
+// The transform list used by is5_TransformProcess. Clearing always succeeds.
+int32_t is5_ClearAllTransforms();
+// Appends a shift by (dx, dy) of an image of width x height; wrapMode
+// (ISWrapMode) makes samples leaving one side come in at the other. At most
+// 16 transforms; fails on a full list, a non-finite offset or an unknown
+// mode.
+int32_t is5_AddOffsetTransform(int32_t width, int32_t height, double dx, double dy, int32_t wrapMode);
+// Processes src into dst (same size) through the list by inverse mapping
+// with bilinear sampling (whole-pixel offsets copy exactly). Samples outside
+// the source on an axis that does not wrap take the background colour
+// (edgeMode 0; packed red + 256 green + 65536 blue + 16777216 alpha) or the
+// nearest edge pixel (edgeMode 1). 1, 3 or 4 bytes per pixel.
+int32_t is5_TransformProcess(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel,
+                             int32_t srcStride, uint8_t *dst, int32_t dstStride, int32_t edgeMode,
+                             uint32_t background);
 
 // ---- Resolution records ----
 // Whole-image writers and the size probes use 32-bit integers, line writers

@@ -287,7 +287,9 @@ int32_t IS3DespeckleImage(uint8_t *image, int32_t width, int32_t height, int32_t
                     for (int dy = -1; dy <= 1; ++dy)
                         for (int dx = -1; dx <= 1; ++dx) {
                             if (!dx && !dy) continue;
-                            const int n = in.clampAt(x + dx, y + dy, c);
+                            const int nx = std::clamp(x + dx, 0, width - 1), ny = std::clamp(y + dy, 0, height - 1);
+                            if (nx == x && ny == y) continue;  // beyond the edge: no neighbour there
+                            const int n = in.at(nx, ny, c);
                             above = above && v > n;
                             below = below && v < n;
                         }

@@ -408,7 +408,7 @@ TEST(CommandLine, TrialsOfEveryOptionAndError) {
         {"presets", {"presets"}, kExitOk, "hard round"},
         {"presets of a missing table", {"presets", "--brushes", "/nonexistent/b.txt"}, kExitInput, "no such file"},
         {"no command", {}, kExitUsage, "no command"},
-        {"unknown command", {"paint"}, kExitUsage, "unknown command 'paint'"},
+        {"unknown command", {"smudge"}, kExitUsage, "unknown command 'smudge'"},
         {"binary command", {"p\x1b[2Jx"}, kExitUsage, "unknown command 'p?[2Jx'"},
         {"no script", {"replay", "-o", out}, kExitUsage, "needs a script"},
         {"no output", {"replay", good}, kExitUsage, "-o OUT.png"},
@@ -421,8 +421,9 @@ TEST(CommandLine, TrialsOfEveryOptionAndError) {
         {"two scripts", {"replay", good, "b.srp", "-o", out}, kExitUsage, "more than one script"},
         {"option without value", {"replay", good, "-o"}, kExitUsage, "needs a file name"},
         {"bad colour", {"replay", good, "--background", "mauve", "-o", out}, kExitUsage, "is not a colour"},
-        {"jpeg refused before painting", {"replay", good, "-o", dir + "x.jpg"}, kExitUsage, "cannot write JPEG"},
-        {"tiff refused", {"replay", good, "-o", dir + "x.TIFF"}, kExitUsage, "cannot write TIFF"},
+        {"jpeg name refused before painting", {"replay", good, "-o", dir + "x.jpeg"}, kExitUsage, "cannot write JPEG"},
+        {"tiff name refused", {"replay", good, "-o", dir + "x.TIFF"}, kExitUsage, "cannot write TIFF"},
+        {"depth 16 for png only", {"replay", good, "--depth=16", "-o", dir + "x.jpg"}, kExitUsage, "PNG pictures only"},
         {"webp refused", {"replay", good, "-o", dir + "x.webp"}, kExitUsage, "cannot write WebP"},
         {"unknown extension", {"replay", good, "-o", dir + "x.bmpx"}, kExitUsage, "end it in .png"},
         {"missing output folder", {"replay", good, "-o", "/nonexistent/x.png"}, kExitFailure, "does not exist"},
@@ -469,6 +470,13 @@ TEST(CommandLine, TrialsOfEveryOptionAndError) {
             EXPECT_TRUE(u == '\n' || (u >= 32 && u != 127)) << c.name << ": raw byte " << int(u);
         }
     }
+    // Other formats go through the engine's writers, by extension in any case.
+    const std::string jpg = dir + "tessary_trial.JPG";
+    remove(jpg.c_str());
+    EXPECT_EQ(RunTessary({"replay", good, "--size", "8x8", "-o", jpg}).status, kExitOk);
+    EXPECT_TRUE(FileExists(jpg));
+    remove(jpg.c_str());
+
     // The host header gave the canvas size and background.
     Image8 img;
     std::string error;

@@ -7,6 +7,7 @@
 #include "brush/mix_codes.h"
 #include "brush_fixture.h"
 #include "core/alloc.h"
+#include "core/worker_pool.h"
 
 namespace {
 
@@ -233,6 +234,21 @@ TEST_F(BlendMixTest, EmptyBufferPixelTakesTheCanvasPixel) {
     EXPECT_PX(Bp(4, 4), 1000, 2000, 3000, 50000);
 }
 
+TEST_F(BlendMixTest, EmptyBufferPixelTakesTheCanvasColourLimitedTo65280) {
+    FillLayer(2, 65534, 65281, 65280, 65535);
+    TSY_MixBlendBufferSurface(20, 20, 128);
+    EXPECT_PX(Bp(4, 4), 65280, 65280, 65280, 65535);
+    // A second mix starts from the limited colour: s = 32768,
+    // ((((65280 * 32768) >> 8) + ((65534 * 32768) >> 8)) >> 8) + 1 = 65408, limited to 65280.
+    TSY_MixBlendBufferSurface(20, 20, 128);
+    EXPECT_PX(Bp(4, 4), 65280, 65280, 65280, 65535);
+    // Below the ceiling the colour is taken as it is.
+    FillLayer(2, 0, 1, 65279, 7);
+    TSY_ClearBlendBuffer();
+    TSY_MixBlendBufferSurface(20, 20, 128);
+    EXPECT_PX(Bp(4, 4), 0, 1, 65279, 7);
+}
+
 struct MixCase {
     const char *name;
     int code;
@@ -293,20 +309,31 @@ TEST_F(BlendMixTest, CanvasOutcomeTakesCanvasAlphaAndGreyOutcomeTakesL) {
 
 TEST_F(BlendMixTest, ParallelRowsEqualOneThread) {
     SetBrush(60);
-    TSY_SetBlendBufferCount(2);
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) SetPx(2, x, y, x * 1000, y * 1000, (x * y) % 65535, (x + y) * 500);
-    for (int i = 0; i < kS * kS * 4; ++i) g_engine.blendBuffers[0].pixels[i] = static_cast<uint16_t>(i * 37);
-    std::copy_n(g_engine.blendBuffers[0].pixels, kS * kS * 4, g_engine.blendBuffers[1].pixels);
-    g_engine.tool.mixCode = 40;
     g_engine.mask[35 * kW + 30] = 1000;
-    omp_set_num_threads(1);
-    TSY_MixBlendBufferSurface(32, 32, 200);
+    std::vector<uint16_t> start(kS * kS * 4);
+    for (int i = 0; i < kS * kS * 4; ++i) start[i] = static_cast<uint16_t>(i * 37);
+    SetParallelWorkFloor(0);  // this small buffer runs in parallel too
+    for (int code : {40, 253, 254, 261}) {
+        g_engine.tool.mixCode = code;
+        std::vector<uint16_t> one;
+        for (int threads : {1, 2, 3, 7}) {
+            omp_set_num_threads(threads);
+            std::copy(start.begin(), start.end(), g_engine.currentBlendBuffer->pixels);
+            TSY_MixBlendBufferSurface(32, 32, 200);
+            TSY_MixBlendBufferSurface(30, 33, 90);
+            const uint16_t *b = g_engine.currentBlendBuffer->pixels;
+            if (threads == 1) {
+                one.assign(b, b + kS * kS * 4);
+                continue;
+            }
+            for (int i = 0; i < kS * kS * 4; ++i)
+                ASSERT_EQ(b[i], one[i]) << "code " << code << ", " << threads << " threads, value " << i;
+        }
+    }
+    SetParallelWorkFloor(-1);
     omp_set_num_threads(2);
-    TSY_SelectBlendBuffer(1);
-    TSY_MixBlendBufferSurface(32, 32, 200);
-    for (int i = 0; i < kS * kS * 4; ++i)
-        ASSERT_EQ(g_engine.blendBuffers[0].pixels[i], g_engine.blendBuffers[1].pixels[i]) << "value " << i;
 }
 
 TEST_F(BlendBufferTest, ColourTintsTowardsTheEightBitColour) {

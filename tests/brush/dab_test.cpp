@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "brush/mix_codes.h"
+#include "brush/paint_layer.h"
 #include "brush_fixture.h"
 #include "core/alloc.h"
 #include "core/random.h"
+#include "core/worker_pool.h"
 #include "undo/dirty_rect.h"
 
 namespace {
@@ -45,6 +47,47 @@ TEST_F(DabTest, CornerDabUsesTheLowerRightOfTheBrushAndGrowsTheDirtyRect) {
     EXPECT_EQ(g_engine.undo.dirtyTop, 0);
     EXPECT_EQ(g_engine.undo.dirtyRight, 5);
     EXPECT_EQ(g_engine.undo.dirtyBottom, 5);
+}
+
+// A dab whose rectangle lies wholly outside the canvas covers nothing: the
+// dirty rectangle and the paint-layer extents stay as they were, for the
+// colour dab and the mask dab, on every side. A dab inside (size 0 included)
+// extends them as before.
+TEST_F(DabTest, DabWhollyOutsideLeavesDirtyRectAndExtents) {
+    const struct {
+        const char *name;
+        int x, y;
+    } outside[] = {{"left", -6, 20},       {"above", 20, -6},     {"right", kW + 5, 20}, {"below", 20, kH + 5},
+                   {"far corner", -500, -500}, {"just left", -5, 20}, {"INT_MIN", INT32_MIN, INT32_MIN},
+                   {"INT_MAX", INT32_MAX, 20}};
+    TSY_CreatePaintLayer(100, 100, "Normal");
+    for (const auto &o : outside) {
+        ResetDirtyRect();
+        PaintLayerEmptyExtents();
+        const UndoGroup before = g_engine.undo;
+        const LayerSlot extents = g_engine.paintLayer;
+        TSY_DrawDabGrit(o.x, o.y, 0xFF00, 0, 0);
+        TSY_DrawDabGritMask(o.x, o.y);
+        EXPECT_EQ(g_engine.undo.dirtyLeft, before.dirtyLeft) << o.name;
+        EXPECT_EQ(g_engine.undo.dirtyTop, before.dirtyTop) << o.name;
+        EXPECT_EQ(g_engine.undo.dirtyRight, before.dirtyRight) << o.name;
+        EXPECT_EQ(g_engine.undo.dirtyBottom, before.dirtyBottom) << o.name;
+        EXPECT_EQ(g_engine.paintLayer.extentMinX, extents.extentMinX) << o.name;
+        EXPECT_EQ(g_engine.paintLayer.extentMaxY, extents.extentMaxY) << o.name;
+    }
+    // One pixel inside the left edge: extended (dab 10 at x = -4 covers column 0).
+    ResetDirtyRect();
+    TSY_DrawDabGrit(-4, 20, 0xFF00, 0, 0);
+    EXPECT_EQ(g_engine.undo.dirtyLeft, 0);
+    EXPECT_EQ(g_engine.undo.dirtyRight, 1);
+    // Size 0 inside the canvas extends the rectangle by its point.
+    g_engine.tool.scaleSize = 0;
+    ResetDirtyRect();
+    TSY_DrawDabGrit(30, 31, 0xFF00, 0, 0);
+    EXPECT_EQ(g_engine.undo.dirtyLeft, 30);
+    EXPECT_EQ(g_engine.undo.dirtyTop, 31);
+    EXPECT_EQ(g_engine.undo.dirtyRight, 30);
+    EXPECT_EQ(g_engine.undo.dirtyBottom, 31);
 }
 
 TEST_F(DabTest, OffCanvasDabStillSetsColourAndGrain) {
@@ -612,30 +655,65 @@ protected:
         t.blendRemix = 1;
         for (int i = 0; i < kN * kN; ++i) g_engine.brushShape[i] = static_cast<uint16_t>(i * 977);
     }
-    std::vector<uint16_t> Render(bool parallel, int code, int brushSize, int scaleSize) {
+    struct Options {
+        int code = 32;
+        int brushSize = 100;
+        int scaleSize = 100;
+        int pixColorVary = 0;
+        int pixLumVary = 0;
+        int rotateAngle = -1;  // -1: no rotation
+        bool remix = true;
+    };
+    // threads 0: the serial loop; otherwise the pool with that team and no
+    // work floor, so even this small scene runs in parallel.
+    std::vector<uint16_t> Render(int threads, const Options &o) {
         Scene();
         ToolState &t = g_engine.tool;
-        t.mixCode = code;
-        t.brushSize = brushSize;
-        t.scaleSize = scaleSize;
-        for (int i = 0; i < scaleSize; ++i) t.scaleMap[i] = i * brushSize / scaleSize;
-        SetDabParallel(parallel);
-        omp_set_num_threads(2);
+        t.mixCode = o.code;
+        t.blendRemix = o.remix ? 1 : 0;
+        if (o.pixColorVary > 0) TSY_SetPixColorVary(o.pixColorVary);
+        if (o.pixLumVary > 0) TSY_SetPixLumVary(o.pixLumVary);
+        if (o.rotateAngle >= 0) TSY_SetRotateBrushMode(1, o.rotateAngle);
+        t.brushSize = o.brushSize;
+        t.scaleSize = o.scaleSize;
+        for (int i = 0; i < o.scaleSize; ++i) t.scaleMap[i] = i * o.brushSize / o.scaleSize;
+        EngineSeed(11);
+        SetDabParallel(threads > 0);
+        SetParallelWorkFloor(0);
+        omp_set_num_threads(threads > 0 ? threads : 1);
         TSY_DrawDabGrit(60, 70, 0x8000, 0x4000, 0x2000);
         TSY_DrawDabGrit(10, 100, 0x8000, 0x4000, 0x2000);
+        TSY_DrawDabGrit(64, 64, 0x2000, 0x9000, 0x6000);
         SetDabParallel(1);
+        SetParallelWorkFloor(-1);
+        omp_set_num_threads(2);
         std::vector<uint16_t> out(g_engine.layers[2].pixels, g_engine.layers[2].pixels + kN * kN * 4);
         const uint16_t *bb = g_engine.currentBlendBuffer->pixels;
         out.insert(out.end(), bb, bb + kN * kN * 4);
+        // The generator ends where one thread leaves it.
+        const uint32_t state = EngineRandState();
+        out.push_back(static_cast<uint16_t>(state));
+        out.push_back(static_cast<uint16_t>(state >> 16));
         TSY_DeleteImage();
         return out;
     }
+    void Compare(const Options &o) {
+        const std::vector<uint16_t> one = Render(0, o);
+        for (int threads : {1, 2, 3, 7}) {
+            const std::vector<uint16_t> many = Render(threads, o);
+            ASSERT_EQ(one.size(), many.size());
+            const size_t layer = static_cast<size_t>(kN) * kN * 4;
+            for (size_t i = 0; i < one.size(); ++i)
+                ASSERT_EQ(one[i], many[i]) << "code " << o.code << ", " << threads << " threads, value " << i
+                                           << (i < layer ? " (layer)" : (i < 2 * layer ? " (buffer)" : " (generator)"));
+        }
+    }
     void Compare(int code, int brushSize, int scaleSize) {
-        const std::vector<uint16_t> one = Render(false, code, brushSize, scaleSize);
-        const std::vector<uint16_t> two = Render(true, code, brushSize, scaleSize);
-        ASSERT_EQ(one.size(), two.size());
-        for (size_t i = 0; i < one.size(); ++i)
-            ASSERT_EQ(one[i], two[i]) << "code " << code << " value " << i << (i < one.size() / 2 ? " (layer)" : " (buffer)");
+        Options o;
+        o.code = code;
+        o.brushSize = brushSize;
+        o.scaleSize = scaleSize;
+        Compare(o);
     }
 };
 
@@ -649,9 +727,11 @@ TEST_F(DabParallelTest, ScaledUpRemixDabAlone) {
     t.scaleSize = 100;
     for (int i = 0; i < 100; ++i) t.scaleMap[i] = i / 2;
     omp_set_num_threads(2);
+    SetParallelWorkFloor(0);
     // y0 = -1: 99 rows; the two halves meet inside a pair of rows that share
     // buffer row 25 (scaleMap[50] = scaleMap[51] = 25).
     TSY_DrawDabGrit(60, 49, 0x8000, 0x4000, 0x2000);
+    SetParallelWorkFloor(-1);
     EXPECT_EQ(g_engine.lastError[0], 0);
 }
 
@@ -692,6 +772,45 @@ TEST_F(DabParallelTest, RowsWithRandomDrawsEqualOneThread) {
 TEST_F(DabParallelTest, ScaledUpRemixKeepsSharedBufferRowsOnOneThread) {
     Compare(32, 50, 100);
     Compare(44, 50, 100);
+}
+
+// The rows that draw from the generator: per-pixel colour and lightness
+// variation, and codes 253 and 254 (one draw per composited pixel), alone and
+// together, with and without pick-up remix and rotation.
+TEST_F(DabParallelTest, RandomDrawsGiveTheOneThreadPicture) {
+    struct Case {
+        const char *name;
+        Options o;
+    };
+    auto make = [](int code, int P, int L, int angle, bool remix) {
+        Options o;
+        o.code = code;
+        o.pixColorVary = P;
+        o.pixLumVary = L;
+        o.rotateAngle = angle;
+        o.remix = remix;
+        return o;
+    };
+    const Case cases[] = {
+        {"colour variation", make(32, 40, 0, -1, true)},
+        {"lightness variation", make(32, 0, 120, -1, true)},
+        {"both variations, multiply", make(33, 40, 120, -1, true)},
+        {"variation, mix code 42", make(42, 40, 120, -1, true)},
+        {"code 253", make(253, 0, 0, -1, true)},
+        {"code 254", make(254, 0, 0, -1, true)},
+        {"code 253 with variation", make(253, 40, 120, -1, true)},
+        {"code 254 with variation, rotated", make(254, 40, 120, 30, false)},
+        {"code 253, rotated, no remix", make(253, 0, 0, 75, false)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Compare(c.o);
+    }
+    Options scaled = make(254, 40, 0, -1, true);
+    scaled.brushSize = 50;
+    scaled.scaleSize = 100;
+    SCOPED_TRACE("code 254, scaled up, remix");
+    Compare(scaled);
 }
 
 }  // namespace

@@ -8,17 +8,18 @@
 // list Xca and Xa. Inputs were chosen so that no result lies within 0.002 of
 // an integer, where the float stores could tip the truncation, except where a
 // row says so: a destination channel passed through unchanged (Darken,
-// Lighten, Texturize3 with Sa x 0 terms) comes back as
+// Lighten with Sa x 0 terms) comes back as
 // trunc(float(C / 65280) x 65280); float(26300 / 65280) = 0.40287989 lies
 // below 26300 / 65280 = 0.40287990, so 26300 comes back as 26299, and likewise
 // 6100 as 6099 (float(6100 / 65280) = 0.09344362 < 0.09344363), while
-// 45900 / 65280 = 45/64 is exact.
+// 45900 / 65280 = 45/64 is exact. Texturize3 keeps the destination exactly
+// (colour limited to 65280, alpha as it was), without the float round trip.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "composite/blend_mode_names.h"
+#include "core/blend_mode_table.h"
 #include "composite/composite_pixel.h"
 #include "engine_fixture.h"
 #include "tessary.h"
@@ -86,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ColourModeOverOpaque, ::testing::Values(
     ModeCase{"HSLColor", 23, {33082, 29870, 17811, 65535}},  // Xca 0.506778 0.457576 0.272847, Xa 1.000000
     ModeCase{"Texturize", 24, {21779, 41379, 1579, 65535}},  // Xca 0.333633 0.633878 0.024197, Xa 1.000000
     ModeCase{"Texturize2", 25, {27870, 47470, 7670, 65535}},  // Xca 0.426932 0.727178 0.117496, Xa 1.000000
-    ModeCase{"Texturize3", 26, {26299, 45900, 6099, 65535}}  // Xca 0.402880 0.703125 0.093444, Xa 1.000000
+    ModeCase{"Texturize3", 26, {26300, 45900, 6100, 65535}}  // the destination unchanged
     ), CaseName);
 
 class ColourModeOverPartial : public EngineTest, public ::testing::WithParamInterface<ModeCase> {};
@@ -124,8 +125,26 @@ INSTANTIATE_TEST_SUITE_P(Table, ColourModeOverPartial, ::testing::Values(
     ModeCase{"HSLLum", 22, {38727, 65280, 8982, 39999}},  // Xca 0.362095 0.631946 0.083984, Xa 0.610361
     ModeCase{"HSLColor", 23, {33082, 29870, 17811, 39999}},  // Xca 0.309317 0.279287 0.166535, Xa 0.610361
     ModeCase{"Texturize", 24, {35683, 65280, 2587, 39999}},  // Xca 0.333633 0.633878 0.024197, Xa 0.610361
-    ModeCase{"Texturize2", 25, {45661, 65280, 12566, 39999}}  // Xca 0.426932 0.727178 0.117496, Xa 0.610361
+    ModeCase{"Texturize2", 25, {45661, 65280, 12566, 39999}},  // Xca 0.426932 0.727178 0.117496, Xa 0.610361
+    ModeCase{"Texturize3", 26, {26300, 45900, 6100, 40000}}  // the destination unchanged, alpha included
     ), CaseName);
+
+TEST(Texturize3, KeepsTheDestinationForEverySourceAndDestination) {
+    const uint32_t channels[] = {1, 255, 256, 6100, 14028, 26300, 32767, 45900, 65279, 65280, 65281, 65534, 65535};
+    const uint32_t alphas[] = {1, 255, 8191, 30000, 40000, 65279, 65280, 65534, 65535};
+    for (const uint32_t C : channels)
+        for (const uint32_t A : alphas)
+            for (const uint32_t a : alphas)
+                for (const int opacity : {1, 128, 256}) {
+                    // Opacity o below 255 scales a to ((o + 1) a) >> 8; nothing left of
+                    // the source leaves the destination as it is, ceiling and all.
+                    const bool gone = opacity < 255 && ((static_cast<uint32_t>(opacity) + 1) * a) >> 8 == 0;
+                    const uint32_t limited = C > 65280u && !gone ? 65280u : C;
+                    const uint32_t limitedG = 65535 - C > 65280u && !gone ? 65280u : 65535 - C;
+                    const Px got = Merge(Px{51000, 13500, C, a}, Px{C, 65535 - C, C, A}, 26, opacity);
+                    ASSERT_EQ(got, (Px{limited, limitedG, limited, A})) << "C " << C << " A " << A << " a " << a;
+                }
+}
 
 struct AlphaCase {
     const char *name;

@@ -131,7 +131,8 @@ TEST_F(MergeTest, RowKernelsMatchReferenceOnRandomScenes) {
     const int widths[] = {1, 7, 8, 15, 16, 17, 33, 64};
     const int opacities[] = {0, 1, 127, 128, 254, 255, 256};
     const int pres[] = {0, 1, 128, 254, 255};
-    const int modes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 24, 25, 26, 27};
+    const int modes[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
+                         14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27};
     for (int mode : modes) {
         for (int w : widths) {
             const int h = 3, stride = 4 * (w + 2);
@@ -149,6 +150,46 @@ TEST_F(MergeTest, RowKernelsMatchReferenceOnRandomScenes) {
                         }
                     }
                 }
+            }
+        }
+    }
+}
+
+// The HSL formulas (19 to 23) where the conversions branch: grey pixels
+// (no saturation), two or three channels sharing the maximum, lightness on
+// either side of one half, channels above 65280, over half-transparent and
+// opaque destinations, at every level.
+TEST_F(MergeTest, HslRowsMatchReferenceAtConversionEdges) {
+    KernelLevelGuard guard;
+    std::mt19937 rng(99);
+    const uint16_t levels[] = {0, 1, 255, 32639, 32640, 32641, 32767, 65279, 65280, 65535};
+    const auto channel = [&] {
+        return rng() % 2 ? levels[rng() % (sizeof(levels) / sizeof(levels[0]))] : static_cast<uint16_t>(rng());
+    };
+    const int w = 300, h = 8, stride = 4 * w;
+    const size_t count = static_cast<size_t>(w) * h;
+    std::vector<uint16_t> src(4 * count), dst(4 * count), mask(4 * count, 0);
+    for (size_t i = 0; i < count; ++i) {
+        for (std::vector<uint16_t> *v : {&src, &dst}) {
+            uint16_t *p = v->data() + 4 * i;
+            p[0] = channel();
+            const uint32_t tie = rng() % 4;  // 0: grey, 1: red = green, 2: green = blue, 3: free
+            p[1] = tie == 0 || tie == 1 ? p[0] : channel();
+            p[2] = tie == 0 ? p[0] : (tie == 2 ? p[1] : channel());
+            p[3] = rng() % 3 == 0 ? 65535 : channel();
+        }
+    }
+    std::vector<uint16_t> opaque = dst;
+    for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 65535;
+    for (int mode = 19; mode <= 23; ++mode) {
+        for (int level : KernelLevels()) {
+            SetNormalKernel(level);
+            for (const Setting &c :
+                 {Setting{mode, 256, 255, false, false, false}, Setting{mode, 100, 200, false, true, false}}) {
+                ExpectSameAsReference(src, mask, dst, stride, 0, 0, w, h, 0, 0, c, level);
+                if (HasFatalFailure()) return;
+                ExpectSameAsReference(src, mask, opaque, stride, 0, 0, w, h, 0, 0, c, level);
+                if (HasFatalFailure()) return;
             }
         }
     }
@@ -176,6 +217,41 @@ TEST_F(MergeTest, AlphaModesMatchReferenceOnWideRows) {
                 SetNormalKernel(level);
                 ExpectSameAsReference(src, mask, dst0, stride, 1, 0, w, h, 0, 1, c, level);
                 if (HasFatalFailure()) return;
+            }
+        }
+    }
+}
+
+// Every alpha mode over every source alpha 0..65535 (so every threshold of
+// the transforms), with and without the same-mode flag, mask, opacity and
+// alpha lock, the alpha-layer opacity at 0, 60 and 100 per cent, every level.
+TEST_F(MergeTest, AlphaModesMatchReferenceForEverySourceAlpha) {
+    KernelLevelGuard guard;
+    std::mt19937 rng(28);
+    const int w = 256, h = 256, stride = 4 * w;
+    std::vector<uint16_t> src(static_cast<size_t>(stride) * h), dst0 = src, mask = src;
+    for (size_t i = 0; i < src.size(); i += 4) {
+        for (int c = 0; c < 3; ++c) {
+            src[i + c] = static_cast<uint16_t>(rng());
+            dst0[i + c] = static_cast<uint16_t>(rng());
+            mask[i + c] = static_cast<uint16_t>(rng());
+        }
+        src[i + 3] = static_cast<uint16_t>(i / 4);
+        const uint32_t pick = rng() % 4;
+        dst0[i + 3] = pick == 0 ? 0 : (pick == 1 ? 65535 : static_cast<uint16_t>(rng()));
+        mask[i + 3] = static_cast<uint16_t>(rng() % 2 ? 0 : rng());
+    }
+    for (int mode = 28; mode <= 49; ++mode) {
+        for (int variant = 0; variant < 3; ++variant) {
+            TSY_SetAlphaLayerOpacity(variant == 0 ? 100 : (variant == 1 ? 60 : 0));
+            const Setting plain{mode, 256, 255, false, false, variant == 1};
+            const Setting scaled{mode, 129, 200, true, true, variant != 1};
+            for (int level : KernelLevels()) {
+                SetNormalKernel(level);
+                for (const Setting &c : {plain, scaled}) {
+                    ExpectSameAsReference(src, mask, dst0, stride, 0, 0, w, h, 0, 0, c, level);
+                    if (HasFatalFailure()) return;
+                }
             }
         }
     }
@@ -214,10 +290,20 @@ TEST_F(MergeTest, RowKernelsMatchReferenceForEverySourceAlpha) {
         // of exactly 1 (the loops skip the divisions there).
         std::vector<uint16_t> opaque = dst0;
         for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 65535;
-        for (int mode : {0, 1, 10, 17}) {
+        for (int mode : {0, 1, 10, 13, 17}) {
             ExpectSameAsReference(src, mask, opaque, stride, 0, 0, w, h, 0, 0,
                                   Setting{mode, 256, 255, false, false, false}, level);
             if (HasFatalFailure()) return;
+        }
+        // The Normal loops' opaque-destination blocks with mask, opacities
+        // and the alpha lock.
+        for (int mode : {0, 13}) {
+            for (const Setting &c :
+                 {Setting{mode, 200, 100, true, false, false}, Setting{mode, 256, 255, false, true, false},
+                  Setting{mode, 128, 255, true, true, false}}) {
+                ExpectSameAsReference(src, mask, opaque, stride, 0, 0, w, h, 0, 0, c, level);
+                if (HasFatalFailure()) return;
+            }
         }
         // Source and destination the same buffer at the same place.
         std::vector<uint16_t> fast = src, ref = src;
@@ -395,6 +481,44 @@ TEST_F(MergeLayers, SameAlphaModeMergeKeepsRawAlpha) {
     // 22500; alpha P = 65535 over the transparent slot.
     TSY_MergeLayer(2, 5);
     EXPECT_EQ(Pixel(5, 0, 0), (V{12499, 10000, 7500, 65535}));
+}
+
+TEST_F(EngineTest, Texturize3MergesLeaveTheDestinationUnchanged) {
+    // Every destination channel value from 0 to 65535 in steps of 7 (and the
+    // ceiling values), under sources of many alphas, merged ten times: the
+    // colour stays (limited to 65280) and the alpha stays; a transparent
+    // destination becomes (0, 0, 0, 0).
+    constexpr int kW = 1024, kH = 12;
+    NewCanvas(kW, kH);
+    TSY_CreateLayer(2, kW, kH);
+    TSY_CreateLayer(3, kW, kH);
+    TSY_SetLayerOptions(2, 1, 0, 100, "Texturize3");
+    TSY_SetLayerOptions(3, 1, 0, 100, "Normal");
+    std::vector<uint16_t> expected(static_cast<size_t>(kW) * kH * 4);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const int i = y * kW + x;
+            const uint16_t c = i == 0 ? 65534 : (i == 1 ? 65281 : static_cast<uint16_t>((i * 7) % 65536));
+            const uint16_t A = static_cast<uint16_t>((i * 131) % 65536);
+            const uint16_t a = static_cast<uint16_t>(1 + (i * 61) % 65535);
+            SetPixel(2, x, y, static_cast<uint16_t>(65535 - c), c, 40000, a);
+            SetPixel(3, x, y, c, static_cast<uint16_t>(c / 2), 14028, A);
+            const uint16_t lim = c > 65280 ? 65280 : c;
+            uint16_t *e = expected.data() + 4 * static_cast<size_t>(i);
+            if (A == 0) {
+                e[0] = e[1] = e[2] = e[3] = 0;
+            } else {
+                e[0] = lim, e[1] = static_cast<uint16_t>(c / 2), e[2] = 14028, e[3] = A;
+            }
+        }
+    for (int round = 0; round < 10; ++round) {
+        TSY_MergeLayer(2, 3);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const uint16_t *e = expected.data() + 4 * static_cast<size_t>(y * kW + x);
+                ASSERT_EQ(Pixel(3, x, y), (V{e[0], e[1], e[2], e[3]})) << "round " << round << " at " << x << "," << y;
+            }
+    }
 }
 
 TEST_F(MergeLayers, LayerOpacityScalesAlphaBeforeTheFormula) {

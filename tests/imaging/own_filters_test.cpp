@@ -7,6 +7,7 @@
 #include "core/alloc.h"
 #include "core/engine_state.h"
 #include "engine_fixture.h"
+#include "own_filter_test_util.h"
 
 namespace {
 
@@ -156,6 +157,72 @@ TEST_F(OwnFilterTest, CanvasEntryNeedsBothProcessingBuffers) {
     // Buffers smaller than the canvas are refused.
     g_engine.IPLDstBuffer32Size = bytes - 1;
     EXPECT_EQ(RunOwnFilter("Value Blur", 0, 0, 500, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), 0);
+}
+
+
+// The 3 x 3 sweep visits eight pairs: h1 P(0,0) N(1,0), h2 P(2,2) N(1,2),
+// h3 P(2,1) N(1,1), h4 P(0,2) N(1,2), v1 P(0,0) N(0,1), v2 P(2,2) N(2,1),
+// v3 P(2,0) N(2,1), v4 P(0,2) N(0,1); D is (x + dx, y + dy), the centre for
+// all but h3 (D = (1, 2)).
+// Grey values a b c / d e f / g h i = 100 100 70 / 50 10 30 / 180 150 200.
+own_filter_test::Image SweepImage() { return own_filter_test::Grey({100, 100, 70, 50, 10, 30, 180, 150, 200}); }
+
+TEST_F(OwnFilterTest, NoiseReductionBlendsOnlyCloseBrightnesses) {
+    using namespace own_filter_test;
+    // p3 = 1000: q3 = 1 - 0.5 = 0.5, k = 32767. p4 = 4: t = trunc(1.02) = 1,
+    // so only the equal pair a, b blends: b = (floor(32767 x 100 / 256) +
+    // 128 x 100) >> 8 = (12799 + 12800) >> 8 = 99, alpha (32638 + 32640) >> 8
+    // = 254.
+    own_filter_test::Image expected = SweepImage();
+    std::memcpy(&expected[4], Pixels({{99, 99, 99, 254}}).data(), 4);
+    EXPECT_EQ(Apply("Noise Reduction", SweepImage(), 3, 3, Params().Set(3, 1000).Set(4, 4)), expected);
+    EXPECT_DOUBLE_EQ(g_engine.filter.filterP3, 0.5);  // the derived weight stays in the block
+    EXPECT_EQ(g_engine.filterKeep, 1);
+    // p4 = 1000: t = 255, every pair blends (N = (floor(32767 N / 256) + 128
+    // P) >> 8): b 99; h 174; e 19; h from g: 176; d 74; f from i: 114; f from
+    // c: 91; d from g: 126; each blended alpha 254.
+    expected = Pixels({{100, 100, 100, 255}, {99, 99, 99, 254}, {70, 70, 70, 255},
+                       {126, 126, 126, 254}, {19, 19, 19, 254}, {91, 91, 91, 254},
+                       {180, 180, 180, 255}, {176, 176, 176, 254}, {200, 200, 200, 255}});
+    EXPECT_EQ(Apply("Noise Reduction", SweepImage(), 3, 3, Params().Set(3, 1000).Set(4, 1000)), expected);
+    // p4 = 0 changes nothing: no difference is below 0.
+    EXPECT_EQ(Apply("Noise Reduction", SweepImage(), 3, 3, Params().Set(3, 1000)), SweepImage());
+}
+
+TEST_F(OwnFilterTest, NoiseReductionRGBBlendsChannelsApartAndKeepsAlpha) {
+    using namespace own_filter_test;
+    // As above but b's green is 50: only red (equal) blends, green differs;
+    // blue 0 beside 0 blends to 0. Thresholds 1, weights 0.5.
+    own_filter_test::Image src = SweepImage();
+    for (size_t i = 2; i < src.size(); i += 4) src[i] = 0;
+    src[5] = 50;
+    own_filter_test::Image expected = src;
+    expected[4] = 99;
+    const Params q = Params().Set(3, 1000).Set(4, 4).Set(5, 1000).Set(6, 4).Set(7, 1000).Set(8, 4);
+    EXPECT_EQ(Apply("Noise Reduction RGB", src, 3, 3, q), expected);
+    EXPECT_DOUBLE_EQ(g_engine.filter.filterP5, 0.5);
+    EXPECT_DOUBLE_EQ(g_engine.filter.filterP7, 0.5);
+}
+
+TEST_F(OwnFilterTest, AntiAliasLooksAtTheDiagonalPixel) {
+    using namespace own_filter_test;
+    // a = 100, centre e = 200, the rest 0; t1 = t2 = 0, q3 = 0.5, q4 = 0.25.
+    // h1: a - b = 100 > 0 and D = e (200) >= a: b = 0.5 x 100 = 50.
+    // h3: P = f (0), N = e (200), D = h (0): e - f > 0 and h <= f:
+    //     e = 0.25 x 200 = 50.
+    // v1: a - d = 100 > 0 but D = e (now 50) < a: d stays 0.
+    const own_filter_test::Image src = Grey({100, 0, 0, 0, 200, 0, 0, 0, 0});
+    const Params q = Params().Set(3, 500).Set(4, 250).Set(5, 1000).Set(6, 1000);
+    EXPECT_EQ(Apply("Anti Alias", src, 3, 3, q), Grey({100, 50, 0, 0, 50, 0, 0, 0, 0}));
+}
+
+TEST_F(OwnFilterTest, SweepsLeaveImagesBelowTwoByTwoAlone) {
+    using namespace own_filter_test;
+    const own_filter_test::Image row = Grey({0, 255, 0});
+    for (const char *name : {"Value Blur", "Noise Reduction", "Noise Reduction RGB", "Anti Alias"}) {
+        EXPECT_EQ(Apply(name, row, 3, 1, Params().Set(3, 500).Set(4, 1000)), row) << name;
+        EXPECT_EQ(Apply(name, row, 1, 3, Params().Set(3, 500).Set(4, 1000)), row) << name;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 constexpr uint64_t KiB = 1024;
@@ -90,6 +92,35 @@ TEST(MemoryStatus, OverrideReplacesTheSystemValues) {
     SetMemoryStatusOverride(nullptr);
     ASSERT_TRUE(QueryMemoryStatus(&s));
     EXPECT_NE(s.availPhys, 123u);
+}
+
+bool SameStatus(const MemoryStatus &a, const MemoryStatus &b) {
+    return a.totalPhys == b.totalPhys && a.availPhys == b.availPhys && a.totalPageFile == b.totalPageFile &&
+           a.availPageFile == b.availPageFile && a.totalVirtual == b.totalVirtual && a.availVirtual == b.availVirtual;
+}
+
+TEST(MemoryStatus, RecentReadingIsReusedUntilItAgesOrIsForgotten) {
+    ForgetMemoryStatus();
+    MemoryStatus first{}, again{};
+    ASSERT_TRUE(QueryMemoryStatusRecent(&first, 3600.0));
+    EXPECT_GT(first.totalPhys, 0u);
+    // Within the age the very same reading comes back, whatever the system does.
+    std::vector<char> churn(1 << 22, 1);
+    ASSERT_TRUE(QueryMemoryStatusRecent(&again, 3600.0));
+    EXPECT_TRUE(SameStatus(first, again));
+    // An override is always seen at once; forgetting or age 0 reads afresh.
+    MemoryStatus fake{};
+    fake.availPhys = 77;
+    SetMemoryStatusOverride(&fake);
+    ASSERT_TRUE(QueryMemoryStatusRecent(&again, 3600.0));
+    EXPECT_EQ(again.availPhys, 77u);
+    SetMemoryStatusOverride(nullptr);
+    ForgetMemoryStatus();
+    ASSERT_TRUE(QueryMemoryStatusRecent(&again, 3600.0));
+    EXPECT_GT(again.totalPhys, 0u);
+    ASSERT_TRUE(QueryMemoryStatusRecent(&again, 0.0));
+    EXPECT_EQ(again.totalPhys, first.totalPhys);
+    EXPECT_FALSE(QueryMemoryStatusRecent(nullptr, 1.0));
 }
 
 }  // namespace

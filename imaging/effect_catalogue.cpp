@@ -1,0 +1,809 @@
+// The effect catalogue: the table of named effects and the processing paths
+// that run their core operations on the processing buffers.
+//
+// Parameter arithmetic: Pn = An x 0.1 in single precision; every expression
+// on it is evaluated in double precision and turned into an integer by
+// truncation toward zero (Trunc, which also holds values beyond the 32-bit
+// range at its ends so that extreme sliders cannot overflow).
+#include "imaging/effect_catalogue.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "core/engine_state.h"
+#include "core/layers.h"
+#include "core/pixel_formats.h"
+#include "engine/pixel_transfer.h"
+#include "imaging/color_adjust.h"
+#include "imaging/library/imaging_library.h"
+#include "imaging/library/isl.h"
+#include "imaging/own_filters.h"
+
+namespace {
+
+// trunc(v), held to the 32-bit range; NaN gives 0.
+inline int32_t Trunc(double v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0) return INT_MAX;
+    if (v <= -2147483648.0) return INT_MIN;
+    return static_cast<int32_t>(v);
+}
+
+// ---- Layer and buffer steps shared by the paths -------------------------------------------
+
+int Stride4(const EffectCall &c) { return c.W * 4; }
+int Stride3(const EffectCall &c) { return c.W * 3; }
+
+// TSY_IPLUpdateSrcBuffer32: src refilled from the current layer.
+void RefreshSrc(const EffectCall &c, EffectBuffers &b) { GetRGBA32Layer(b.src, Stride4(c), g_engine.currentLayer); }
+
+// TSY_LoadRGBA32Layer over the whole current layer, mask flag 1. The layer
+// rectangle is clipped to the canvas-sized buffer, which holds no more.
+void LoadWholeLayer(const EffectCall &c, const uint8_t *buf) {
+    const LayerSlot *slot = SlotWithPixels(g_engine.currentLayer);
+    if (slot == nullptr) return;
+    LoadRGBA32Layer(buf, Stride4(c), g_engine.currentLayer, 0, 0, std::min(slot->width, c.W),
+                    std::min(slot->height, c.H), 1);
+}
+
+// Writes one grey plane into all three channels of an RGB24 image.
+int GreyToRGB24(const EffectCall &c, const uint8_t *plane, uint8_t *rgb) {
+    const uint8_t *planes[3] = {plane, plane, plane};
+    return IS3CombineImageChannels(planes, c.W, c.H, 3, c.W, rgb, Stride3(c));
+}
+
+std::vector<uint8_t> Plane(const EffectCall &c) { return std::vector<uint8_t>(size_t(c.W) * size_t(c.H)); }
+
+// ---- Own-path cores -----------------------------------------------------------------------
+
+int Glow(const EffectCall &c, EffectBuffers &b, bool inner) {
+    RefreshSrc(c, b);
+    if (inner) AdjustRGBA32ByMaskAndTexture(b.src, c.W, c.H);
+    const int r = Trunc(c.P(3) * 2.559), g = Trunc(c.P(4) * 2.559), bl = Trunc(c.P(5) * 2.559);
+    const int ok = inner
+                       ? ISE40_InnerGlowRGBA(b.src, c.W, c.H, Stride4(c), Trunc(c.P(6)), c.P(7) * 0.01, r, g, bl, 0, 0)
+                       : ISE40_OuterGlowRGBA(b.src, c.W, c.H, Stride4(c), Trunc(c.P(6)), c.P(7) * 0.01, r, g, bl, 0, 0);
+    if (ok) LoadWholeLayer(c, b.src);
+    return ok;
+}
+
+// Colour balance triple: the three shifts when its switch is exactly 1.
+void BalanceTriple(const EffectCall &c, int switchArg, int32_t *t) {
+    const bool on = c.lo(switchArg) == 1;
+    t[0] = on ? Trunc(c.P(3) - 50) : 0;
+    t[1] = on ? Trunc(c.P(4) - 50) : 0;
+    t[2] = on ? Trunc(c.P(5) - 50) : 0;
+}
+
+#define CORE [](const EffectCall &c, EffectBuffers &b) -> int
+#define SCRIPT [](const EffectCall &c, ScriptValue *v) -> int
+
+// src -> dst, 4 bytes per pixel, of a window filter of size trunc(P3 x 0.2).
+#define WINDOW_CORE(fn) \
+    CORE { return fn(b.src, c.W, c.H, 4, Stride4(c), b.dst, Stride4(c), Trunc(c.P(3) * 0.2), 15); }
+
+#define BILATERAL_CORE                                                                                    \
+    CORE {                                                                                                \
+        const int radius = c.lo(11) == 1 ? std::max(1, Trunc(c.P(3))) : std::max(1, Trunc(c.P(3) * 0.2)); \
+        return is5_BilateralFilterImage(b.src24, c.W, c.H, 3, Stride3(c), b.dst24, Stride3(c), radius, 0, \
+                                        std::max(0.1, c.P(4) * 0.25), 263);                               \
+    }
+
+const EffectRow kRows[] = {
+    // ---- Catalogue part 1: blurs and smoothing ----
+    {"Blur", EffectPath::A,
+     CORE{return IS3BlurImage(b.src, c.W, c.H, 4, Stride4(c), b.dst, Stride4(c), Trunc(c.P(3)), 15);
+}  // namespace
+, 0, nullptr, nullptr, "`IS3BlurImage`, strength trunc(P3), channel mask 15"
+}
+, {"Blur More", EffectPath::A,
+   CORE{return ISE40_BlurImage(b.src, c.W, c.H, 4, Stride4(c), b.dst, Stride4(c), Trunc(c.P(3) * 0.2), c.P(4) * 0.01,
+                               15);
+}
+, 0, nullptr, nullptr, "`ISE40_BlurImage`, radius trunc(P3 × 0.2), amount P4 × 0.01, mask 15"
+}
+, {"Gaussian Blur", EffectPath::A,
+   CORE{const double sigma = c.lo(11) == 0 ? c.P(3) * 0.4 + 0.6 : c.P(3) * 0.01 * double(std::max(c.W, c.H)) * 0.05;
+return is5_GaussianBlurImage(b.src, c.W, c.H, 4, Stride4(c), b.dst, Stride4(c), sigma, 271);
+}
+, 0, nullptr, nullptr,
+    "`is5_GaussianBlurImage`, sigma P3 × 0.4 + 0.6 when lo(A11) = 0, otherwise P3 × 0.01 × max(W, H) × 0.05; "
+    "flags 271"
+}
+, {"Motion Blur", EffectPath::A,
+   CORE{return ISE3MotionBlur(b.src, c.W, c.H, 4, Stride4(c), b.dst, Stride4(c), c.P(3) * 0.01 * 360 - 180,
+                              c.P(4) * 0.2, Trunc(c.P(5)), 0);
+}
+, 0, nullptr, nullptr, "`ISE3MotionBlur`, angle P3 × 0.01 × 360 − 180, distance P4 × 0.2, trunc(P5), kind 0"
+}
+, {"Motion Blur 2", EffectPath::A,
+   CORE{return is5_MotionBlur(b.src, c.W, c.H, 4, Stride4(c), b.dst, Stride4(c),
+                              (c.P(3) * 0.01 * 360 - 180) * 0.0174532925, c.P(4) * 0.2 + 2, 15);
+}
+, 0, nullptr, nullptr,
+    "`is5_MotionBlur`, angle (P3 × 0.01 × 360 − 180) × 0.0174532925 (radians), length P4 × 0.2 + 2, mask 15"
+}
+, {"Radial Blur", EffectPath::A,
+   CORE{return ISE3MotionBlur(b.src, c.W, c.H, 4, Stride4(c), b.dst, Stride4(c), 0, c.P(3) * 0.2, Trunc(c.P(4)), 1);
+}
+, 0, nullptr, nullptr, "`ISE3MotionBlur`, angle 0, distance P3 × 0.2, trunc(P4), kind 1"
+}
+, {"Radial Blur 2", EffectPath::A,
+   CORE{return is5_RadialBlur(b.src, c.W, c.H, 4, Stride4(c), b.dst, Stride4(c), c.P(3) * 0.0027777778, c.P(4) * 0.01,
+                              Trunc(c.P(5) * 0.01 * c.W), Trunc(c.P(6) * 0.01 * c.H), 15);
+}
+, 0, nullptr, nullptr,
+    "`is5_RadialBlur`, angle P3 × 0.0027777778, amount P4 × 0.01, centre (trunc(P5 × 0.01 × W), "
+    "trunc(P6 × 0.01 × H)), mask 15"
+}
+, {"Zoom Blur", EffectPath::A,
+   CORE{return ISE3MotionBlur(b.src, c.W, c.H, 4, Stride4(c), b.dst, Stride4(c), 0, c.P(3) * 0.2, Trunc(c.P(4)), 2);
+}
+, 0, nullptr, nullptr, "`ISE3MotionBlur`, angle 0, distance P3 × 0.2, trunc(P4), kind 2"
+}
+, {"Zoom Blur 2", EffectPath::A,
+   CORE{return is5_ZoomBlur(b.src, c.W, c.H, 4, Stride4(c), b.dst, Stride4(c), c.P(3) * 0.01,
+                            Trunc(c.P(4) * 0.01 * c.W), Trunc(c.P(5) * 0.01 * c.H), 15);
+}
+, 0, nullptr, nullptr, "`is5_ZoomBlur`, amount P3 × 0.01, centre (trunc(P4 × 0.01 × W), trunc(P5 × 0.01 × H)), mask 15"
+}
+,
+    {"Noise Reduction 2",
+     EffectPath::CToDst,
+     BILATERAL_CORE,
+     0,
+     nullptr,
+     nullptr,
+     "`is5_BilateralFilterImage`, 3 bytes per pixel, radius max(1, trunc(P3)) when lo(A11) = 1, otherwise "
+     "max(1, trunc(P3 × 0.2)); 0; amount max(0.1, P4 × 0.25); flags 263"},
+    {"Surface Blur", EffectPath::CToDst, BILATERAL_CORE, 0, nullptr, nullptr, "as \"Noise Reduction 2\""},
+    {"Arithmetic Mean",
+     EffectPath::APlus,
+     WINDOW_CORE(ISE3ArithmeticMeanFilter),
+     0,
+     nullptr,
+     nullptr,
+     "`ISE3ArithmeticMeanFilter`, size trunc(P3 × 0.2), mask 15"},
+    {"Midpoint",
+     EffectPath::APlus,
+     WINDOW_CORE(ISE3MidpointFilter),
+     0,
+     nullptr,
+     nullptr,
+     "`ISE3MidpointFilter`, size trunc(P3 × 0.2), mask 15"},
+    {"Geometric Mean",
+     EffectPath::A0,
+     WINDOW_CORE(ISE3GeometricMeanFilter),
+     0,
+     nullptr,
+     nullptr,
+     "`ISE3GeometricMeanFilter`, size trunc(P3 × 0.2), mask 15"},
+    {"Harmonic Mean",
+     EffectPath::A0,
+     WINDOW_CORE(ISE3HarmonicMeanFilter),
+     0,
+     nullptr,
+     nullptr,
+     "`ISE3HarmonicMeanFilter`, size trunc(P3 × 0.2), mask 15"},
+    {"Maximum2",
+     EffectPath::A0,
+     WINDOW_CORE(ISE3MaximumFilter),
+     0,
+     nullptr,
+     nullptr,
+     "`ISE3MaximumFilter`, size trunc(P3 × 0.2), mask 15"},
+    {"Minimum2",
+     EffectPath::A0,
+     WINDOW_CORE(ISE3MinimumFilter),
+     0,
+     nullptr,
+     nullptr,
+     "`ISE3MinimumFilter`, size trunc(P3 × 0.2), mask 15"},
+    {"Median",
+     EffectPath::A0,
+     WINDOW_CORE(ISE3MedianCutImage),
+     0,
+     nullptr,
+     nullptr,
+     "`ISE3MedianCutImage`, size trunc(P3 × 0.2), mask 15"},
+    {"Despeckle", EffectPath::B, CORE{return IS3DespeckleImage(b.src, c.W, c.H, 4, Stride4(c), 7);
+}
+, 0, nullptr, nullptr, "`IS3DespeckleImage`, mask 7"
+}
+, {"Dust and Scratches", EffectPath::CToDst,
+   CORE{return ISE3DustAndScratches(b.src24, c.W, c.H, 3, Stride3(c), b.dst24, Stride3(c), std::max(2, Trunc(c.P(3))),
+                                    Trunc(255 - c.P(4) * 2.559), c.P(5) * 0.01, 7);
+}
+, 0, nullptr, nullptr,
+    "`ISE3DustAndScratches`, 3 bytes per pixel, radius max(2, trunc(P3)), threshold trunc(255 − P4 × 2.559), "
+    "amount P5 × 0.01, mask 7"
+}
+, {"Deinterlace", EffectPath::B, CORE{return IS3Deinterlace(b.src, c.W, c.H, 4, Stride4(c), c.lo(11) == 0 ? 5 : 1);
+}
+, 0, nullptr, nullptr, "`IS3Deinterlace`, mode 5 when lo(A11) = 0, otherwise 1"
+}
+, {"Anti Alias", EffectPath::OPlusCanvas, nullptr, 0, nullptr, nullptr, "own filter"},
+    {"Adaptive Blur", EffectPath::OPlusCanvas, nullptr, 0, nullptr, nullptr, "own filter"},
+    {"Detail Blur", EffectPath::OPlusCanvas, nullptr, 0, nullptr, nullptr, "own filter"},
+    {"Value Blur", EffectPath::OPlusCanvas, nullptr, 0, nullptr, nullptr, "own filter"},
+    {"Smart Blur",
+     EffectPath::OPlusCanvas,
+     nullptr,
+     0,
+     nullptr,
+     "Noise Reduction",
+     "own filter \"Noise Reduction\" with p1 = 0, p2 = 0, p3 … p19 = A3 … A19"},
+    {"Noise Reduction", EffectPath::OPlus, nullptr, 0, nullptr, nullptr, "own filter"},
+    {"Noise Reduction RGB", EffectPath::OPlus, nullptr, 0, nullptr, nullptr, "own filter"},
+
+    // ---- Catalogue part 2: tone and colour ----
+    {"Brightness and Contrast", EffectPath::BCanvas,
+     CORE{return IS3AdjustBrightnessContrast(b.src, c.W, c.H, 4, Stride4(c), c.P(3) * 0.02 - 1, c.P(4) * 0.02 - 1, 1);
+}
+, 0, nullptr, nullptr, "`IS3AdjustBrightnessContrast`, brightness P3 × 0.02 − 1, contrast P4 × 0.02 − 1, 1"
+}
+, {"Gamma", EffectPath::B, CORE{return IS3AdjustGamma(b.src, c.W, c.H, 4, Stride4(c), c.P(3) * 0.02, 0);
+}
+, 0, nullptr, nullptr, "`IS3AdjustGamma`, gamma P3 × 0.02, 0"
+}
+, {"Histogram Equalize", EffectPath::B,
+   CORE{return IS40_BrightnessHistogramEqualizeImage(b.src, c.W, c.H, 4, Stride4(c), Trunc(c.P(3) * 2.559),
+                                                     Trunc(c.P(4) * 2.559), 15);
+}
+, 0, nullptr, nullptr, "`IS40_BrightnessHistogramEqualizeImage`, trunc(P3 × 2.559), trunc(P4 × 2.559), mask 15"
+}
+, {"Histogram Stretch", EffectPath::B,
+   CORE{return IS40_BrightnessHistogramStretchImage(b.src, c.W, c.H, 4, Stride4(c), c.P(3), c.P(4), 0, 0);
+}
+, 0, nullptr, nullptr, "`IS40_BrightnessHistogramStretchImage`, P3, P4 (as doubles), 0, 0"
+}
+, {"Histogram Equalize PHASED OUT", EffectPath::B,
+   CORE{return IS40_HistogramEqualizeImage(b.src, c.W, c.H, 4, Stride4(c), Trunc(c.P(3) * 2.559), Trunc(c.P(4) * 2.559),
+                                           15);
+}
+, 0, nullptr, nullptr, "`IS40_HistogramEqualizeImage`, trunc(P3 × 2.559), trunc(P4 × 2.559), mask 15"
+}
+, {"Histogram Stretch PHASED OUT", EffectPath::B,
+   CORE{return IS40_HistogramStretchImage(b.src, c.W, c.H, 4, Stride4(c), c.P(3), c.P(4), 0, 15);
+}
+, 0, nullptr, nullptr, "`IS40_HistogramStretchImage`, P3, P4, 0, mask 15"
+}
+, {"Brightness Histogram Stretch HSL", EffectPath::B,
+   CORE{return IS3BrightnessHistogramStretchImageInHSL(b.src, c.W, c.H, 4, Stride4(c), c.P(3), c.P(4), 0);
+}
+, 0, nullptr, nullptr, "`IS3BrightnessHistogramStretchImageInHSL`, P3, P4, 0"
+}
+, {"Colorize", EffectPath::S, nullptr, 28, SCRIPT{v[0] = {3, Trunc(c.P(3) * 2.559)};
+v[1] = {4, Trunc(c.P(4) * 2.559)};
+v[2] = {5, Trunc(c.P(5) * 2.559)};
+return 3;
+}
+, nullptr, "script effect 28; 3: trunc(P3 × 2.559), 4: trunc(P4 × 2.559), 5: trunc(P5 × 2.559)"
+}
+, {"Adjust Color Balance", EffectPath::B, CORE{int32_t s[3], m[3], h[3];
+BalanceTriple(c, 11, s);
+BalanceTriple(c, 12, m);
+BalanceTriple(c, 13, h);
+return ISE40_AdjustImageColorBalance(b.src, c.W, c.H, 4, Stride4(c), s, m, h, Trunc(c.P(6) - 50), 0);
+}
+, 0, nullptr, nullptr,
+    "`ISE40_AdjustImageColorBalance` with the triples shadows, midtones, highlights, each (trunc(P3 − 50), "
+    "trunc(P4 − 50), trunc(P5 − 50)) when its switch (lo(A11), lo(A12), lo(A13)) is exactly 1 and (0, 0, 0) "
+    "otherwise; then trunc(P6 − 50) and 0"
+}
+, {"Adjust HSL", EffectPath::B,
+   CORE{ProcessBufferHSLAdjust(b.src, c.W, c.H, Trunc(c.P(3) * 3.6 - 180), Trunc(c.P(4) * 2 - 100),
+                               Trunc(c.P(5) * 2 - 100));
+return 1;
+}
+, 0, nullptr, nullptr,
+    "`TSY_ProcessBuffer_HSLAdjust` on src, hue trunc(P3 × 3.6 − 180), saturation trunc(P4 × 2 − 100), lightness "
+    "trunc(P5 × 2 − 100)"
+}
+, {"Adjust HSV", EffectPath::B,
+   CORE{ProcessBufferHSVAdjust(b.src, c.W, c.H, Trunc(c.P(3) * 3.6 - 180), Trunc(c.P(4) * 2 - 100),
+                               Trunc(c.P(5) * 2 - 100));
+return 1;
+}
+, 0, nullptr, nullptr,
+    "`TSY_ProcessBuffer_HSVAdjust` on src, hue trunc(P3 × 3.6 − 180), saturation trunc(P4 × 2 − 100), value "
+    "trunc(P5 × 2 − 100)"
+}
+, {"Adjust Lab", EffectPath::O, nullptr, 0, nullptr, nullptr, "own filter"},
+    {"Channel", EffectPath::O, nullptr, 0, nullptr, nullptr, "own filter"},
+    {"Fader", EffectPath::O, nullptr, 0, nullptr, nullptr, "own filter"},
+    {"Adjust RGBA", EffectPath::O, nullptr, 0, nullptr, nullptr, "own filter"},
+    {"Basic Threshold", EffectPath::O, nullptr, 0, nullptr, nullptr, "own filter"},
+    {"Alpha Edge Color", EffectPath::O, nullptr, 0, nullptr, nullptr, "own filter"},
+    {"Line Art Cleaner", EffectPath::O, nullptr, 0, nullptr, nullptr, "own filter"},
+    {"Clamp", EffectPath::O, nullptr, 0, nullptr, nullptr, "own filter"},
+    {"Hyper Contrast", EffectPath::O, nullptr, 0, nullptr, nullptr, "own filter"},
+    {"Duotone", EffectPath::B,
+     CORE{const int32_t colour = Trunc(c.P(3) * 2.559) + 256 * Trunc(c.P(4) * 2.559) + 65536 * Trunc(c.P(5) * 2.559);
+return ISE3DuotoneImage(b.src, c.W, c.H, 4, Stride4(c), colour, 0);
+}
+, 0, nullptr, nullptr,
+    "`ISE3DuotoneImage`, colour red trunc(P3 × 2.559), green trunc(P4 × 2.559), blue trunc(P5 × 2.559) packed, 0"
+}
+, {"Grayscale", EffectPath::Own, CORE{std::vector<uint8_t> plane = Plane(c);
+if (!b.dst24 || !IS3ImageToGrayScale8Bit(b.src, c.W, c.H, 4, Stride4(c), plane.data(), c.W, 0)) return 0;
+if (!GreyToRGB24(c, plane.data(), b.dst24)) return 0;
+LoadRGB24(b.dst24, Stride3(c), 1);
+return 1;
+}
+, 0, nullptr, nullptr,
+    "A0: `IS3ImageToGrayScale8Bit` of src into a W × H grey plane, written into all three channels of dst24 "
+    "(`IS3CombineImageChannels`), dst24 loaded with `TSY_LoadRGB24`"
+}
+, {"Hyper Saturation", EffectPath::B,
+   CORE{const double s = c.p[3] > 50.0f ? (c.P(3) - 50) * 0.02 * 9 + 1 : c.P(3) * 0.02 * 11 - 10;
+return IS3ModifyImageSaturation(b.src, c.W, c.H, 4, Stride4(c), s);
+}
+, 0, nullptr, nullptr,
+    "`IS3ModifyImageSaturation` with s = (P3 − 50) × 0.02 × 9 + 1 when P3 > 50, otherwise P3 × 0.02 × 11 − 10"
+}
+, {"Negative", EffectPath::CInPlace, CORE{return ISE3InvertImage(b.src24, c.W, c.H, 3, Stride3(c), 0);
+}
+, 0, nullptr, nullptr, "`ISE3InvertImage`, 3 bytes per pixel, 0"
+}
+, {"Posterize", EffectPath::CInPlace, CORE{return ISE3PosterizeRGB(b.src24, c.W, c.H, Stride3(c), 0);
+}
+, 0, nullptr, nullptr, "`ISE3PosterizeRGB`, 0"
+}
+, {"Solarize", EffectPath::CInPlace, CORE{return ISE3SolarizeImage(b.src24, c.W, c.H, 3, Stride3(c), 0);
+}
+, 0, nullptr, nullptr, "`ISE3SolarizeImage`, 3 bytes per pixel, 0"
+}
+, {"Threshold", EffectPath::B,
+   CORE{return ISE3ThresholdFilter(b.src, c.W, c.H, 4, Stride4(c), Trunc(c.P(3) * 2.55), Trunc(c.P(4) * 2.55), 15);
+}
+, 0, nullptr, nullptr, "`ISE3ThresholdFilter`, low trunc(P3 × 2.55), high trunc(P4 × 2.55), mask 15"
+}
+, {"Tint", EffectPath::B,
+   CORE{return ISE3AdjustTint(b.src, c.W, c.H, 4, Stride4(c), Trunc(c.P(3) * 0.01 * 360 - 180), 0);
+}
+, 0, nullptr, nullptr, "`ISE3AdjustTint`, hue shift trunc(P3 × 0.01 × 360 − 180), 0"
+}
+, {"Watercolor Tint", EffectPath::CToDst, CORE{const int flags = (c.lo(11) == 1 ? 1 : 0) + (c.lo(12) == 1 ? 2 : 0);
+return ISE3WatercolorTintRGB(b.src24, c.W, c.H, Stride3(c), b.dst24, Stride3(c), c.P(3) * 0.01, flags);
+}
+, 0, nullptr, nullptr, "`ISE3WatercolorTintRGB`, amount P3 × 0.01, flags 1 when lo(A11) = 1 plus 2 when lo(A12) = 1"
+}
+, {"HDRI", EffectPath::A0, CORE{double mean[4], deviation[4];
+if (!ISE40_FindImageMean(b.src, c.W, c.H, 4, Stride4(c), mean, 15)) return 0;
+if (!ISE40_FindImageStandardDeviation(b.src, c.W, c.H, 4, Stride4(c), deviation, 15)) return 0;
+return ISE40_LocalHistogramEnhancement(b.src, c.W, c.H, 4, Stride4(c), b.dst, Stride4(c), 3, mean, deviation,
+                                       c.P(3) * 0.01, c.P(4) * 0.001, c.P(5) * 0.01, c.P(6) * 0.05, 15);
+}
+, 0, nullptr, nullptr,
+    "`ISE40_FindImageMean` and `ISE40_FindImageStandardDeviation` of src (mask 15); "
+    "`ISE40_LocalHistogramEnhancement` src into dst with 3, the two tables, P3 × 0.01, P4 × 0.001, P5 × 0.01, "
+    "P6 × 0.05, mask 15"
+}
+,
+
+    // ---- Catalogue part 3: noise, sharpening, relief and artistic effects ----
+    {"Add Gaussian Noise", EffectPath::B,
+     CORE{return ISE3AddGaussianNoise(b.src, c.W, c.H, 4, Stride4(c), double(Trunc(c.P(3) * 200)), 0.0, c.lo(11), 7);
+}
+, 0, nullptr, nullptr, "`ISE3AddGaussianNoise`, amount trunc(P3 × 200) as a double, 0.0, lo(A11), mask 7"
+}
+, {"Add Negative Exponential Noise", EffectPath::B,
+   CORE{return ISE3AddNegativeExpNoise(b.src, c.W, c.H, 4, Stride4(c), Trunc(c.P(3) * 200), c.lo(11), 7);
+}
+, 0, nullptr, nullptr, "`ISE3AddNegativeExpNoise`, amount trunc(P3 × 200), lo(A11), mask 7"
+}
+, {"Add Rayleigh Noise", EffectPath::B,
+   CORE{return ISE3AddRayleighNoise(b.src, c.W, c.H, 4, Stride4(c), Trunc(c.P(3) * 200), c.lo(11), 7);
+}
+, 0, nullptr, nullptr, "`ISE3AddRayleighNoise`, amount trunc(P3 × 200), lo(A11), mask 7"
+}
+, {"Add Uniform Noise", EffectPath::B,
+   CORE{return ISE3AddUniformNoise(b.src, c.W, c.H, 4, Stride4(c), Trunc(c.P(3) * 200), 0.0, c.lo(11), 7);
+}
+, 0, nullptr, nullptr, "`ISE3AddUniformNoise`, amount trunc(P3 × 200), 0.0, lo(A11), mask 7"
+}
+, {"Color Noise", EffectPath::CInPlace,
+   CORE{return ISE3GenerateColoredNoise(b.src24, c.W, c.H, Stride3(c), c.colour, Trunc(c.P(3)), c.a[9]);
+}
+, 0, nullptr, nullptr, "`ISE3GenerateColoredNoise`, colour, trunc(P3), A9"
+}
+, {"Hugo Noise", EffectPath::CToDst, CORE{std::vector<uint8_t> plane = Plane(c);
+if (!ISE3GenerateHugoNoise(plane.data(), c.W, c.H, c.W, Trunc(c.P(3) * 0.04 + 2), 10 - c.P(4) * 0.1, 1 - c.P(5) * 0.01))
+    return 0;
+return GreyToRGB24(c, plane.data(), b.dst24);
+}
+, 0, nullptr, nullptr,
+    "grey plane: `ISE3GenerateHugoNoise` into a W × H plane with trunc(P3 × 0.04 + 2), 10 − P4 × 0.1, "
+    "1 − P5 × 0.01; the plane written into all three channels of dst24"
+}
+, {"Perlin Noise", EffectPath::CToDst, CORE{std::vector<uint8_t> plane = Plane(c);
+if (!ISE3GeneratePerlinNoise(plane.data(), c.W, c.H, c.W, 1 - c.P(3) * 0.01)) return 0;
+return GreyToRGB24(c, plane.data(), b.dst24);
+}
+, 0, nullptr, nullptr, "grey plane: `ISE3GeneratePerlinNoise` with 1 − P3 × 0.01, written into dst24"
+}
+, {"Sharpen", EffectPath::CToDst,
+   CORE{return IS3SharpenImage(b.src24, c.W, c.H, 3, Stride3(c), b.dst24, Stride3(c), Trunc(c.P(3)), 7);
+}
+, 0, nullptr, nullptr, "`IS3SharpenImage`, 3 bytes per pixel, amount trunc(P3), mask 7"
+}
+, {"Sharpen More", EffectPath::CToDst,
+   CORE{return ISE3SharpenImage(b.src24, c.W, c.H, 3, Stride3(c), b.dst24, Stride3(c), Trunc(c.P(3) * 0.1),
+                                c.P(4) * 0.01, 7);
+}
+, 0, nullptr, nullptr, "`ISE3SharpenImage`, radius trunc(P3 × 0.1), amount P4 × 0.01, mask 7"
+}
+, {"Unsharp Mask", EffectPath::CToDst,
+   CORE{// Sliders give 1 .. 10 passes; values beyond the slider are held at 100
+        // so that a stray argument cannot keep the host busy for hours.
+        const int passes = std::clamp(Trunc(c.P(6) * 0.1), 1, 100);
+const size_t bytes = size_t(c.W) * size_t(c.H) * 3;
+for (int i = 0; i < passes; ++i) {
+    IS3UnsharpMaskImage(b.src24, c.W, c.H, 3, Stride3(c), b.dst24, Stride3(c), Trunc(c.P(3) * 2.559), c.P(4) * 0.01,
+                        c.P(5) * 0.04 + 0.2, 7);
+    std::memcpy(b.src24, b.dst24, bytes);
+}
+return 1;
+}
+, 0, nullptr, nullptr,
+    "n = max(1, trunc(P6 × 0.1)) passes (at most 100) of `IS3UnsharpMaskImage` src24 into dst24 with threshold "
+    "trunc(P3 × 2.559), amount P4 × 0.01, radius P5 × 0.04 + 0.2, mask 7, each followed by dst24 copied over "
+    "src24; results not tested; dst24 loaded"
+}
+, {"Edge", EffectPath::S, nullptr, 19, SCRIPT{v[0] = {3, Trunc(c.P(3) * 2.559)};
+v[1] = {4, Trunc(c.P(4))};
+v[2] = {5, Trunc(c.P(5))};
+return 3;
+}
+, nullptr, "script effect 19; 3: trunc(P3 × 2.559), 4: trunc(P4), 5: trunc(P5)"
+}
+, {"Edge2", EffectPath::CToDst, CORE{std::vector<uint8_t> grey = Plane(c), edges = Plane(c);
+if (!IS3ImageToGrayScale8Bit(b.src24, c.W, c.H, 3, Stride3(c), grey.data(), c.W, 0)) return 0;
+if (!ISE3CannyEdgeDetector(grey.data(), c.W, c.H, c.W, edges.data(), c.W, c.P(3) * 1.8 * 0.01 + 0.6,
+                           c.P(4) * 0.3 * 0.01 + 0.2, c.P(5) * 0.3 * 0.01 * 0.6))
+    return 0;
+return GreyToRGB24(c, edges.data(), b.dst24);
+}
+, 0, nullptr, nullptr,
+    "grey plane of src24; `ISE3CannyEdgeDetector` into a second plane with P3 × 1.8 × 0.01 + 0.6, "
+    "P4 × 0.3 × 0.01 + 0.2, P5 × 0.3 × 0.01 × 0.6; the second plane written into dst24"
+}
+, {"Bump", EffectPath::S, nullptr, 27, SCRIPT{v[0] = {3, Trunc(c.P(3) * 2.559 + 1)};
+v[1] = {4, Trunc(c.P(4) * 0.5 + 1)};
+v[2] = {5, Trunc(c.P(5) * 0.5 - 25)};
+return 3;
+}
+, nullptr, "script effect 27; 3: trunc(P3 × 2.559 + 1), 4: trunc(P4 × 0.5 + 1), 5: trunc(P5 × 0.5 − 25)"
+}
+, {"Emboss", EffectPath::CToDst, CORE{std::vector<uint8_t> grey = Plane(c);
+if (!IS3ImageToGrayScale8Bit(b.src24, c.W, c.H, 3, Stride3(c), grey.data(), c.W, 0)) return 0;
+return IS3EmbossRGB(grey.data(), c.W, c.H, c.W, c.P(3) * 3.6 * 0.002777777777777778 * 6.28,
+                    c.P(4) * 3.6 * 0.002777777777777778 * 3.14, Trunc(c.P(5) * 0.5), b.src24, Stride3(c), b.dst24,
+                    Stride3(c));
+}
+, 0, nullptr, nullptr,
+    "grey plane of src24; `IS3EmbossRGB` with the plane, azimuth P3 × 3.6 × 0.002777777777777778 × 6.28, "
+    "elevation P4 × 3.6 × 0.002777777777777778 × 3.14, depth trunc(P5 × 0.5), src24 and dst24"
+}
+, {"Emboss2", EffectPath::S, nullptr, 23, SCRIPT{v[0] = {3, Trunc(c.P(3) * 2.559 + 1)};
+v[1] = {4, Trunc(c.P(4) * 3.6)};
+v[2] = {5, Trunc(c.P(5) * 1.8)};
+v[3] = {7, Trunc(c.P(6))};
+return 4;
+}
+, nullptr, "script effect 23; 3: trunc(P3 × 2.559 + 1), 4: trunc(P4 × 3.6), 5: trunc(P5 × 1.8), 7: trunc(P6)"
+}
+, {"Bas Relief", EffectPath::O, nullptr, 0, nullptr, nullptr, "own filter"},
+    {"Bevel", EffectPath::CInPlace, CORE{const int m = std::min(c.W, c.H) / 2;
+const int w = c.lo(11) != 0 ? Trunc(c.P(3) * 0.01 * m) : Trunc(c.P(3));
+return ISE3ShadeBevelEdge(b.src24, c.W, c.H, Stride3(c), w, 3, 0, double(Trunc(c.P(4) * 2.559)),
+                          double(Trunc(c.P(5) * 2.559)), double(Trunc(c.P(6) * 2.559)), double(Trunc(c.P(7) * 2.559)),
+                          double(Trunc(c.P(8) * 5)));
+}
+, 0, nullptr, nullptr,
+    "`ISE3ShadeBevelEdge` with width trunc(P3), or trunc(P3 × 0.01 × m) when lo(A11) is non-zero (m = min(W, H) "
+    "/ 2), then 3, 0 and the doubles trunc(P4 × 2.559), trunc(P5 × 2.559), trunc(P6 × 2.559), trunc(P7 × 2.559), "
+    "trunc(P8 × 5)"
+}
+, {"Fingerprint", EffectPath::CToDst, CORE{std::vector<uint8_t> grey = Plane(c), print = Plane(c);
+if (!IS3ImageToGrayScale8Bit(b.src, c.W, c.H, 4, Stride4(c), grey.data(), c.W, 0)) return 0;
+if (!ISE3Fingerprint(grey.data(), c.W, c.H, c.W, print.data(), c.W, double(Trunc(c.P(3))), Trunc(c.P(4) * 0.1),
+                     c.lo(11)))
+    return 0;
+return GreyToRGB24(c, print.data(), b.dst24);
+}
+, 0, nullptr, nullptr,
+    "grey plane of src (4 bytes per pixel, not refreshed); `ISE3Fingerprint` into a second plane with trunc(P3) "
+    "(as a double), trunc(P4 × 0.1), lo(A11); written into dst24"
+}
+, {"Glow Inner", EffectPath::Own, CORE{return Glow(c, b, true);
+}
+, 0, nullptr, nullptr,
+    "refresh src; alpha scaled by mask and texture coverage (`TSY_AdjustRGBA32ByMaskAndTexture`); "
+    "`ISE40_InnerGlowRGBA` on src with size trunc(P6), strength P7 × 0.01, glow colour (trunc(P3 × 2.559), "
+    "trunc(P4 × 2.559), trunc(P5 × 2.559)), 0, 0; src loaded over the whole layer"
+}
+, {"Glow Outer", EffectPath::Own, CORE{return Glow(c, b, false);
+}
+, 0, nullptr, nullptr, "as \"Glow Inner\" without the coverage step, with `ISE40_OuterGlowRGBA`"
+}
+, {"Maximum", EffectPath::S, nullptr, 25, SCRIPT{v[0] = {3, Trunc(c.P(3) * 0.25 + 1)};
+return 1;
+}
+, nullptr, "script effect 25; 3: trunc(P3 × 0.25 + 1)"
+}
+, {"Minimum", EffectPath::SPremul, nullptr, 26, SCRIPT{v[0] = {3, Trunc(c.P(3) * 0.25 + 1)};
+return 1;
+}
+, nullptr, "script effect 26; 3: trunc(P3 × 0.25 + 1)"
+}
+, {"Oil Paint", EffectPath::CToDst, CORE{const int flags = (c.lo(11) == 1 ? 1 : 0) + (c.lo(12) == 1 ? 2 : 0);
+return ISE3OilPaintRGB(b.src24, c.W, c.H, Stride3(c), b.dst24, Stride3(c), Trunc(c.P(3) * 0.01 * 10 + 2),
+                       Trunc(c.P(4) * 0.01 * 255), flags);
+}
+, 0, nullptr, nullptr,
+    "`ISE3OilPaintRGB`, radius trunc(P3 × 0.01 × 10 + 2), level trunc(P4 × 0.01 × 255), flags 1 when lo(A11) = 1 "
+    "plus 2 when lo(A12) = 1"
+}
+, {"Stipple", EffectPath::CToDst,
+   CORE{return ISE3Stipple(b.src24, c.W, c.H, Stride3(c), b.dst24, Stride3(c), Trunc(c.P(3)), c.a[9], c.a[10]);
+}
+, 0, nullptr, nullptr, "`ISE3Stipple`, trunc(P3), A9, A10"
+}
+, {"Halftone", EffectPath::CInPlace,
+   CORE{return ISE3HalftoneImage(b.src24, c.W, c.H, 3, Stride3(c), std::max(1, Trunc(c.P(3) * 0.5)), c.lo(11));
+}
+, 0, nullptr, nullptr, "`ISE3HalftoneImage`, 3 bytes per pixel, cell max(1, trunc(P3 × 0.5)), lo(A11)"
+}
+, {"Mosaic", EffectPath::BPremul,
+   CORE{return ISE3MosaicImage(b.src, c.W, c.H, 4, Stride4(c), std::max(1, Trunc(c.P(3) * 0.5)));
+}
+, 0, nullptr, nullptr, "`ISE3MosaicImage` in place, cell max(1, trunc(P3 × 0.5))"
+}
+, {"Crackle", EffectPath::CToDst,
+   CORE{return ISE3CrackleRGB(b.src24, c.W, c.H, Stride3(c), b.dst24, Stride3(c), c.a[9], Trunc(c.P(3)), c.lo(11));
+}
+, 0, nullptr, nullptr, "`ISE3CrackleRGB`, A9, trunc(P3), lo(A11)"
+}
+, {"Gausy", EffectPath::CToDst,
+   CORE{return ISE3GauzyRGB(b.src24, c.W, c.H, Stride3(c), b.dst24, Stride3(c), std::max(0.01, c.P(3) * 0.01),
+                            c.P(4) * 0.01, c.P(5) * 0.01, c.a[9]);
+}
+, 0, nullptr, nullptr, "`ISE3GauzyRGB`, max(0.01, P3 × 0.01), P4 × 0.01, P5 × 0.01, A9"
+}
+, {"Scribble", EffectPath::CToDst,
+   CORE{return ISE3Scribble(b.src24, c.W, c.H, Stride3(c), b.dst24, Stride3(c), c.a[9], c.lo(11), Trunc(c.P(3)));
+}
+, 0, nullptr, nullptr, "`ISE3Scribble`, A9, lo(A11), trunc(P3)"
+}
+, {"Vignette", EffectPath::O, nullptr, 0, nullptr, nullptr, "own filter"},
+    {"Borderize", EffectPath::O, nullptr, 0, nullptr, nullptr, "own filter"},
+    {"Reflection", EffectPath::O, nullptr, 0, nullptr, nullptr, "own filter"},
+    {"Mirror", EffectPath::O, nullptr, 0, nullptr, nullptr, "own filter"},
+}
+;
+
+#undef CORE
+#undef SCRIPT
+
+// ---- Paths ----------------------------------------------------------------------------------------
+
+int RunScript(const EffectRow &row, const EffectCall &c, EffectBuffers &b) {
+    const bool premultiplied = row.path == EffectPath::SPremul;
+    if (premultiplied) {
+        RefreshSrc(c, b);
+        AdjustRGBA32PreFilter(b.src, c.W, c.H);
+    } else {
+        GetRGBA32Layer(b.src, Stride4(c), g_engine.currentLayer);
+    }
+    int done = 0;
+    if (ISL_Initialize() && ISL_AddEffect(row.scriptEffect, 1)) {
+        ScriptValue values[kMaxScriptValues];
+        const int n = row.script(c, values);
+        for (int i = 0; i < n; ++i) ISL_SetEffectValue(0, values[i].param, values[i].value);
+        IS3RGBAToBGRA(b.src, c.W, c.H, Stride4(c));
+        done = ISL_ExecuteScriptOnImage(b.src, c.W, c.H);
+        IS3RGBAToBGRA(b.src, c.W, c.H, Stride4(c));
+        if (done) {
+            if (premultiplied) AdjustRGBA32PostFilter(b.src, c.W, c.H);
+            LoadWholeLayer(c, b.src);
+        }
+    }
+    ISL_Finish();
+    return done;
+}
+
+int RunOwnFilterRow(const EffectRow &row, const EffectCall &c, EffectBuffers &b) {
+    const bool premultiplied = row.path != EffectPath::O;
+    RefreshSrc(c, b);
+    if (premultiplied) AdjustRGBA32PreFilter(b.src, c.W, c.H);
+    const int *a = c.a;
+    if (!RunOwnFilter(row.ownFilter ? row.ownFilter : row.name, 0, 0, a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10],
+                      a[11], a[12], a[13], a[14], a[15], a[16], a[17], a[18], a[19]))
+        return 0;
+    if (premultiplied) AdjustRGBA32PostFilter(b.dst, c.W, c.H);
+    if (row.path == EffectPath::OPlusCanvas)
+        LoadRGBA32(b.dst, Stride4(c), 1);
+    else
+        LoadWholeLayer(c, b.dst);
+    return 1;
+}
+
+// The two 24-bit buffers of a C path, owned by the call and released when it ends.
+struct Buffers24 {
+    std::vector<uint8_t> src, dst;
+};
+
+int RunThreeChannel(const EffectRow &row, const EffectCall &c, EffectBuffers &b) {
+    Buffers24 own;
+    const size_t bytes = size_t(c.W) * size_t(c.H) * 3;
+    own.src.resize(bytes);
+    GetRGB24(own.src.data(), Stride3(c));
+    const bool toDst = row.path == EffectPath::CToDst || row.path == EffectPath::Own;
+    if (toDst) own.dst.resize(bytes);
+    b.src24 = own.src.data();
+    b.dst24 = toDst ? own.dst.data() : nullptr;
+    int done = row.core(c, b);
+    if (done && row.path != EffectPath::Own) LoadRGB24(toDst ? b.dst24 : b.src24, Stride3(c), 1);
+    b.src24 = b.dst24 = nullptr;
+    return done != 0;
+}
+
+}  // namespace
+
+const EffectRow *FindEffect(const char *name) {
+    if (name == nullptr) return nullptr;
+    for (const EffectRow &row : kRows)
+        if (std::strcmp(row.name, name) == 0) return &row;
+    return nullptr;
+}
+
+const EffectRow *EffectRows(int *count) {
+    if (count) *count = int(sizeof kRows / sizeof kRows[0]);
+    return kRows;
+}
+
+const char *EffectPathLabel(EffectPath path) {
+    switch (path) {
+        case EffectPath::A:
+            return "A";
+        case EffectPath::APlus:
+            return "A+";
+        case EffectPath::A0:
+            return "A0, src into dst, loaded over the whole layer";
+        case EffectPath::B:
+            return "B";
+        case EffectPath::BCanvas:
+            return "B (copied and loaded at canvas geometry)";
+        case EffectPath::BPremul:
+            return "B with premultiply";
+        case EffectPath::CInPlace:
+            return "C, in place";
+        case EffectPath::CToDst:
+            return "C, into dst24";
+        case EffectPath::S:
+            return "S";
+        case EffectPath::SPremul:
+            return "S, src refreshed and premultiplied, un-premultiplied before loading";
+        case EffectPath::O:
+            return "O";
+        case EffectPath::OPlus:
+            return "O+";
+        case EffectPath::OPlusCanvas:
+            return "O+, loaded at canvas geometry";
+        case EffectPath::Own:
+            return "own path";
+    }
+    return "";
+}
+
+int RunEffectRow(const EffectRow &row, const EffectCall &c) {
+    EffectBuffers b{g_engine.IPLSrcBuffer32, g_engine.IPLDstBuffer32, nullptr, nullptr};
+    if (b.src == nullptr || b.dst == nullptr) return 0;
+    try {
+        switch (row.path) {
+            case EffectPath::S:
+            case EffectPath::SPremul:
+                return RunScript(row, c, b);
+            case EffectPath::O:
+            case EffectPath::OPlus:
+            case EffectPath::OPlusCanvas:
+                return RunOwnFilterRow(row, c, b);
+            case EffectPath::CInPlace:
+            case EffectPath::CToDst:
+                return RunThreeChannel(row, c, b);
+            case EffectPath::Own:
+                // Grayscale writes dst24; the glows work on src alone.
+                if (std::strcmp(row.name, "Grayscale") == 0) return RunThreeChannel(row, c, b);
+                return row.core(c, b) != 0;
+            case EffectPath::A:
+            case EffectPath::APlus:
+                RefreshSrc(c, b);
+                AdjustRGBA32PreFilter(b.src, c.W, c.H);
+                if (!row.core(c, b)) return 0;
+                AdjustRGBA32PostFilter(b.dst, c.W, c.H);
+                if (row.path == EffectPath::A)
+                    LoadRGBA32(b.dst, Stride4(c), 1);
+                else
+                    LoadWholeLayer(c, b.dst);
+                return 1;
+            case EffectPath::A0:
+                if (!row.core(c, b)) return 0;
+                LoadWholeLayer(c, b.dst);
+                return 1;
+            case EffectPath::B:
+            case EffectPath::BCanvas:
+                if (row.path == EffectPath::B)
+                    GetRGBA32Layer(b.src, Stride4(c), g_engine.currentLayer);
+                else
+                    GetRGBA32(b.src, Stride4(c));
+                if (!row.core(c, b)) return 0;
+                if (row.path == EffectPath::B)
+                    LoadWholeLayer(c, b.src);
+                else
+                    LoadRGBA32(b.src, Stride4(c), 1);
+                return 1;
+            case EffectPath::BPremul:
+                RefreshSrc(c, b);
+                AdjustRGBA32PreFilter(b.src, c.W, c.H);
+                if (!row.core(c, b)) return 0;
+                AdjustRGBA32PostFilter(b.src, c.W, c.H);
+                LoadWholeLayer(c, b.src);
+                return 1;
+        }
+    } catch (const std::bad_alloc &) {
+        // A temporary that cannot be had: the write-back is skipped, nothing reported.
+        return 0;
+    }
+    return 0;
+}
+
+std::string EffectCatalogueMarkdown() {
+    std::string s;
+    s += "# Effects\n\n";
+    s += "This file is generated from the effect table in `imaging/effect_catalogue.cpp` (the test\n";
+    s += "`EffectCatalogue.DocsMatchTable` rewrites `build/effects.md` when it differs).\n\n";
+    s += "`TSY_IPLImageProcess` (ignored, name, A2, A3 … A19, path) runs the effect whose name matches\n";
+    s += "exactly (case-sensitive); any other name changes nothing. Every call, known name or not, ends by\n";
+    s += "marking the whole canvas dirty for undo. It returns 0 without doing anything when\n";
+    s += "`IPLSrcBuffer32` or `IPLDstBuffer32` is absent, 1 otherwise.\n\n";
+    s += "Pn = An × 0.1 (single precision, 0 … 100 for sliders of 0 … 1000); lo(An) is the low byte of An;\n";
+    s += "trunc() truncates toward zero (held to the 32-bit range); colour = A17 + 256 × A18 + 65536 × A19;\n";
+    s += "W and H are the canvas width and height. src, dst are `IPLSrcBuffer32`, `IPLDstBuffer32`; src24,\n";
+    s += "dst24 the 24-bit buffers of the three-channel paths. `docs/imaging-library.md` says what each\n";
+    s += "library call computes.\n\n";
+    s += "## Paths\n\n";
+    s += "| Path | Steps |\n|---|---|\n";
+    s += "| A | refresh src from the current layer; premultiply src; src into dst; on success un-premultiply dst "
+         "and load it through the mask (`TSY_LoadRGBA32`, mask flag 1) |\n";
+    s += "| A+ | as A, dst loaded over the whole layer (`TSY_LoadRGBA32Layer`, mask flag 1) |\n";
+    s += "| A0 | src as it stands (no refresh, no premultiply) into dst; dst loaded over the whole layer |\n";
+    s += "| B | the current layer copied into src; worked in place; src loaded over the whole layer |\n";
+    s += "| B with premultiply | refresh src, premultiply, worked in place, un-premultiply, loaded over the "
+         "whole layer |\n";
+    s += "| C | src24 filled from the current layer (and dst24 for \"into dst24\"); the result loaded with "
+         "`TSY_LoadRGB24` (alpha kept), mask flag 1; both 24-bit buffers released |\n";
+    s += "| S | the layer copied into src; script effect n with its parameters run on src with red and blue "
+         "swapped around it; on success src loaded over the whole layer; `ISL_Finish` always |\n";
+    s += "| O, O+ | refresh src ([O+] premultiply); own filter (p1 = 0, p2 = 0, p3 … p19 = A3 … A19) src into "
+         "dst ([O+] un-premultiply dst); dst loaded over the whole layer |\n";
+    s += "| own path | as the row says |\n\n";
+    s += "On a failed core operation (result 0) or a temporary that cannot be allocated the layer keeps its "
+         "content.\n\n";
+    s += "## Catalogue\n\n| Effect | Path | Core operation and parameters |\n|---|---|---|\n";
+    for (const EffectRow &row : kRows) {
+        s += "| \"";
+        s += row.name;
+        s += "\" | ";
+        s += EffectPathLabel(row.path);
+        s += " | ";
+        s += row.description;
+        s += " |\n";
+    }
+    return s;
+}

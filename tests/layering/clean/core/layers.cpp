@@ -1,0 +1,3 @@
+// Fixture for the include check: downward includes pass.
+#include "core/layers.h"
+#include "platform/window.h"

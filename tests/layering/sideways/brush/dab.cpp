@@ -1,0 +1,2 @@
+// Fixture for the include check: brush/ including composite/ sideways must fail.
+#include "composite/merge.h"
