@@ -605,3 +605,52 @@ TEST(EndToEnd, SmallLandscapeMatchesTheReferencePicture) {
             }
     EXPECT_EQ(differing, 0);
 }
+
+// Crops of the demo picture (examples/landscape.srp, 640 x 400) where a
+// regression would show: the anti-aliased outline of the far hill, the chalk
+// meadow on its paper, the smudged horizon, the tree trunk's hard edges and
+// the sun's glow. Regenerate them with --update-reference, as above.
+TEST(EndToEnd, DemoCropsMatchTheReference) {
+    PaintScript script;
+    Diagnostic d;
+    ASSERT_TRUE(LoadPaintScript(std::string(TSY_HOST_EXAMPLES) + "/landscape.srp", script, d))
+        << d.line << ": " << d.message;
+    Image8 picture;
+    ReplayStats stats;
+    std::string error;
+    // A warm-up replay first, as above.
+    ASSERT_TRUE(tessary_host::Replay(script, ShippedPresets(), ReplayOptions{}, ReplaySink{}, picture, stats, error));
+    ASSERT_TRUE(tessary_host::Replay(script, ShippedPresets(), ReplayOptions{}, ReplaySink{}, picture, stats, error));
+    ASSERT_EQ(picture.width, 640);  // from the script's host header
+    ASSERT_EQ(picture.height, 400);
+    const struct {
+        const char *name;
+        int x, y, w, h;
+    } kCrops[] = {
+        {"hill_outline", 0, 190, 64, 40}, {"meadow_chalk", 300, 340, 64, 40}, {"horizon_smudge", 400, 215, 64, 40},
+        {"tree_trunk", 150, 300, 40, 64}, {"sun_glow", 440, 30, 120, 100},
+    };
+    for (const auto &c : kCrops) {
+        SCOPED_TRACE(c.name);
+        Image8 crop;
+        crop.width = c.w;
+        crop.height = c.h;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                for (int k = 0; k < 4; ++k)
+                    crop.rgba.push_back(
+                        picture.rgba[((static_cast<size_t>(c.y + y)) * picture.width + c.x + x) * 4 + k]);
+        const std::string path = std::string(TSY_HOST_TEST_DATA) + "/demo_crop_" + c.name + ".png";
+        if (g_updateReference) {
+            ASSERT_TRUE(WritePng(path, crop, error)) << error;
+            continue;
+        }
+        Image8 ref;
+        ASSERT_TRUE(ReadPng(path, ref, error)) << path << ": " << error;
+        ASSERT_EQ(ref.width, c.w);
+        ASSERT_EQ(ref.height, c.h);
+        long differing = 0;
+        for (size_t i = 0; i < ref.rgba.size(); ++i) differing += ref.rgba[i] != crop.rgba[i];
+        EXPECT_EQ(differing, 0);
+    }
+}
