@@ -192,11 +192,17 @@ void CreateMaskFromAlpha() { TSY_CreateMaskFromAlpha(); }
 
 // ---- paper texture -------------------------------------------------------------
 
-void SetTexture(const std::vector<uint16_t> &rgba64) {
-    constexpr int kPaperSlot = 3;
+void SetTexture(const std::function<void(int y, uint8_t *rgba32)> &row) {
+    constexpr int kPaperSlot = 3, kStrip = 64;
     if (!TSY_CreateLayer(kPaperSlot, g_width, g_height)) return;
     TSY_SetLayerOptions(kPaperSlot, 0, 0, 100, "Normal");
-    TSY_SetLayerData(rgba64.data(), kPaperSlot);
+    std::vector<uint8_t> strip(static_cast<size_t>(g_width) * 4 * kStrip);
+    for (int y0 = 0; y0 < g_height; y0 += kStrip) {
+        const int rows = std::min(kStrip, g_height - y0);
+        for (int k = 0; k < rows; ++k) row(y0 + k, strip.data() + static_cast<size_t>(k) * g_width * 4);
+        // Unweighted load: each byte v becomes v x 256.
+        TSY_LoadRGBA32Layer(strip.data(), g_width * 4, kPaperSlot, 0, y0, g_width, rows, 0);
+    }
     TSY_CreateTexture(kPaperSlot);
     TSY_DeleteLayer(kPaperSlot);
 }

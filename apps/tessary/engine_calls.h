@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,11 +81,12 @@ void CreateMaskFromImage();
 void CreateMaskFromImageLuma();
 void CreateMaskFromAlpha();
 
-// Paper texture: the grey levels of a W x H RGBA64 picture become the
-// engine's texture map, which scales the coverage of every dab (dark = little
-// paint) until ClearTexture. The picture passes through a hidden layer slot
-// that is removed again.
-void SetTexture(const std::vector<uint16_t> &rgba64);
+// Paper texture: the grey levels of a W x H picture become the engine's
+// texture map, which scales the coverage of every dab (dark = little paint)
+// until ClearTexture. `row(y, rgba32)` gives row y as 8-bit RGBA; the rows
+// pass in strips through a hidden layer slot that is removed again, so no
+// canvas-sized copy is kept on the host's side.
+void SetTexture(const std::function<void(int y, uint8_t *rgba32)> &row);
 void ClearTexture();
 
 // Flattened image of the visible layers, W x H RGBA64.

@@ -1,10 +1,10 @@
 #include "presets.h"
 
-#include "paint_script.h"
-
 #include <charconv>
 #include <fstream>
 #include <sstream>
+
+#include "paint_script.h"
 
 namespace tessary_host {
 

@@ -134,7 +134,7 @@ struct Replayer {
         // engine applies it to every dab).
         if (preset.paper != paperOn) {
             if (preset.paper)
-                engine::SetTexture(MakePaper(width, height, paperSeed));
+                engine::SetTexture([&](int y, uint8_t *row) { PaperRow(y, width, paperSeed, row); });
             else
                 engine::ClearTexture();
             paperOn = preset.paper;
@@ -150,10 +150,10 @@ struct Replayer {
         }
     }
 
-    // Paper: grey hills where paint sticks and dark valleys where little of it
-    // lands, two octaves of smooth value noise and a fine tooth, fixed to
-    // the canvas and repeatable from the seed.
-    static std::vector<uint16_t> MakePaper(int w, int h, uint32_t seed) {
+    // Row y of the paper: grey hills where paint sticks and dark valleys
+    // where little of it lands, two octaves of smooth value noise and a fine
+    // tooth, fixed to the canvas and repeatable from the seed.
+    static void PaperRow(int y, int w, uint32_t seed, uint8_t *out) {
         auto hash = [seed](int64_t x, int64_t y) {
             uint64_t z = static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull ^
                          static_cast<uint64_t>(y) * 0xC2B2AE3D27D4EB4Full ^ (static_cast<uint64_t>(seed) << 32);
@@ -169,16 +169,12 @@ struct Replayer {
             const double a = hash(ix, iy), b = hash(ix + 1, iy), c = hash(ix, iy + 1), d = hash(ix + 1, iy + 1);
             return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * ty;
         };
-        std::vector<uint16_t> px(static_cast<size_t>(w) * h * 4);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const double n = 0.5 * noise(x / 5.0, y / 4.0, 1) + 0.3 * noise(x / 2.2, y / 2.2, 2) + 0.2 * hash(x, y);
-                const double v = std::clamp((n - 0.26) / 0.34, 0.0, 1.0);
-                uint16_t *p = &px[(static_cast<size_t>(y) * w + x) * 4];
-                p[0] = p[1] = p[2] = static_cast<uint16_t>(v * 65280.0);
-                p[3] = 65535;
-            }
-        return px;
+        for (int x = 0; x < w; ++x) {
+            const double n = 0.5 * noise(x / 5.0, y / 4.0, 1) + 0.3 * noise(x / 2.2, y / 2.2, 2) + 0.2 * hash(x, y);
+            const double v = std::clamp((n - 0.26) / 0.34, 0.0, 1.0);
+            out[4 * x] = out[4 * x + 1] = out[4 * x + 2] = static_cast<uint8_t>(v * 255.0);
+            out[4 * x + 3] = 255;
+        }
     }
 
     static bool UsesBanks(int mixCode) { return (mixCode >= 249 && mixCode <= 262) || mixCode == 425; }
