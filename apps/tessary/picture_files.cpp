@@ -53,9 +53,8 @@ bool WritePictureFile(const std::string &path, const Image8 &picture, int dpi, s
             for (int c = 0; c < 3; ++c) rgb[3 * i + c] = picture.rgba[4 * i + c];
         written = TSY_WriteToFileRGB24(rgb.data(), w, h, path.c_str(), ext.c_str(), dpi);
     } else {
-        why =
-            "cannot tell the picture format from the name; end it in .png, .jpg, .tif, .tga, .bmp, .gif, .pcx, "
-            ".psd, .emf or .wmf";
+        why = "cannot tell the picture format from the name; end it in .png, .jpg, .tif, .tga, .bmp, .gif, .pcx, "
+              ".psd, .emf or .wmf";
         return false;
     }
     if (written == 0) {
