@@ -1,6 +1,5 @@
 // Exports: the selection mask.
 #include "api/api.h"
-#include "engine/masked_clear.h"
 #include "mask/mask.h"
 
 // ---- Switches and overlay options ----------------------------------------

@@ -1,9 +1,9 @@
 // Exports: pixel transfer, line codecs, compressed layers, scratch image.
 #include "api/api.h"
 #include "core/engine_state.h"
-#include "core/layers.h"
 #include "core/pixel_formats.h"
-#include "engine/pixel_transfer.h"
+#include "core/pixel_transfer.h"
+#include "engine/merged_load.h"
 
 namespace {
 
@@ -347,7 +347,7 @@ TSY_API uint32_t TSY_GetColorAtTrace(int32_t x, int32_t y) {
 
 TSY_API uint32_t TSY_GetColorAtHistory(int32_t x, int32_t y) {
     uint32_t result = 0;
-    TSY_GUARD("GetColorAtHistory Excpt", result = GetColorAtSource(PixelSource::History, x, y, 0));
+    TSY_GUARD("GetColorAtHistory Excpt", result = GetColorAtHistory(x, y));
     return result;
 }
 

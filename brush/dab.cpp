@@ -24,8 +24,6 @@
 
 namespace {
 
-bool g_dabParallel = true;
-
 inline uint32_t Clamp16(int32_t v) { return v < 0 ? 0u : (v > 65535 ? 65535u : static_cast<uint32_t>(v)); }
 inline uint32_t Clamp16(int64_t v) { return v < 0 ? 0u : (v > 65535 ? 65535u : static_cast<uint32_t>(v)); }
 
@@ -447,7 +445,7 @@ void CountDabRows(void *ctx, int begin, int end) {
 void RunRows(DabContext &c) {
     const RowFn row = PickRow(c);
     const int rows = c.y1c - c.y0c;
-    const int team = g_dabParallel ? TeamForWork(static_cast<int64_t>(rows) * (c.x1c - c.x0c)) : 1;
+    const int team = g_engine.speed.dabParallel ? TeamForWork(static_cast<int64_t>(rows) * (c.x1c - c.x0c)) : 1;
     bool parallel = team > 1 && rows > 35;
     const bool shared = c.pickup && c.remix;
     if (parallel && shared && c.rotate) parallel = false;
@@ -620,7 +618,7 @@ void ExtendPaintExtents(const DabRect &r) {
 
 }  // namespace
 
-void SetDabParallel(int on) { g_dabParallel = on != 0; }
+void SetDabParallel(int on) { g_engine.speed.dabParallel = on != 0 ? 1 : 0; }
 
 void DrawDab(int x, int y, int r, int g, int b) {
     ToolState &tool = g_engine.tool;

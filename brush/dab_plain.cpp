@@ -32,6 +32,7 @@
 
 #include "brush/dab.h"
 #include "brush/dab_p.h"
+#include "core/engine_state.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -39,8 +40,6 @@
 #endif
 
 namespace {
-
-int g_dabFastPath = kDabFastPathBest;
 
 // Row pointers of one dab row, or false when the row maps outside the brush.
 struct PlainRowPtrs {
@@ -126,18 +125,13 @@ inline void PlainPixel(const DabContext &c, const PlainRowPtrs &p, int k) {
     }
 }
 
-#ifdef TSY_DAB_X86
-bool CpuHasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-#else
-bool CpuHasAvx2() { return false; }
-#endif
+// The 256-bit kernel needs AVX2, the 128-bit one SSE2 (both within TSY_SIMD).
+bool CpuHasAvx2() { return g_engine.speed.simdLevel >= kSimdAvx2; }
+bool CpuHasSse2() { return g_engine.speed.simdLevel >= kSimdSse2; }
 
 }  // namespace
 
-void SetDabFastPath(int mode) { g_dabFastPath = std::clamp(mode, 0, static_cast<int>(kDabFastPathBest)); }
+void SetDabFastPath(int mode) { g_engine.speed.dabFastPath = std::clamp(mode, 0, static_cast<int>(kDabFastPathBest)); }
 
 int DabVectorKernelAvailable() { return CpuHasAvx2() ? 1 : 0; }
 
@@ -149,7 +143,7 @@ void PlainRowScalar(const DabContext &c, int y) {
 }
 
 RowFn PlainRowKernel(DabContext &c) {
-    if (g_dabFastPath == kDabFastPathOff) return nullptr;
+    if (g_engine.speed.dabFastPath == kDabFastPathOff) return nullptr;
     // The kernels index the brush row by scaleMap[skipX] + scaleMap[k] and
     // test only the upper end: every map value must be non-negative.
     const int n = c.x1c - c.x0c;
@@ -160,13 +154,12 @@ RowFn PlainRowKernel(DabContext &c) {
         identity = identity && c.scaleMap[k] == k;
     }
     c.plainIdentityMap = identity;
-    if (g_dabFastPath == kDabFastPathScalar || !PlainRowVectorUsable(c)) return PlainRowScalar;
-    if (g_dabFastPath >= kDabFastPathBest && CpuHasAvx2()) return PlainRowAvx2;
+    if (g_engine.speed.dabFastPath == kDabFastPathScalar || !PlainRowVectorUsable(c)) return PlainRowScalar;
+    if (g_engine.speed.dabFastPath >= kDabFastPathBest && CpuHasAvx2()) return PlainRowAvx2;
 #ifdef TSY_DAB_X86
-    return PlainRowSse2;
-#else
-    return PlainRowScalar;
+    if (CpuHasSse2()) return PlainRowSse2;
 #endif
+    return PlainRowScalar;
 }
 
 // The vector kernels keep every coverage value in 16 bits: they take dab

@@ -13,16 +13,16 @@ void HslModeColour(int32_t bm, int32_t r, int32_t g, int32_t b, const float Dca[
     RgbToHslF(Dca[0], Dca[1], Dca[2], dh, ds, dl);
     float h = sh, s = ss, l = dl;
     switch (bm) {
-        case 19:  // Colorize: source hue and saturation, weighted destination lightness
+        case kModeColorize:  // Colorize: source hue and saturation, weighted destination lightness
             l = (3.0f * Dca[0] + 4.0f * Dca[1] + Dca[2]) * 0.125f;
             break;
-        case 20:  // HSL Hue
+        case kModeHslHue:  // HSL Hue
             s = ds;
             break;
-        case 21:  // HSL Sat
+        case kModeHslSat:  // HSL Sat
             h = dh;
             break;
-        case 22:  // HSL Lum
+        case kModeHslLum:  // HSL Lum
             h = dh;
             s = ds;
             l = sl;
@@ -40,82 +40,82 @@ void BlendPremultiplied(int32_t bm, int32_t r, int32_t g, int32_t b, float Sa, c
     float Xa = iDa * Sa + Da;
 
     switch (bm) {
-        case 1:
+        case kModeMultiply:
             for (int c = 0; c < 3; ++c) Xca[c] = FMultiply(Sca[c], Dca[c], iSa, iDa);
             break;
-        case 2:
+        case kModeScreen:
             for (int c = 0; c < 3; ++c) Xca[c] = FScreen(Sca[c], Dca[c]);
             break;
-        case 3:
+        case kModeDarken:
             for (int c = 0; c < 3; ++c) Xca[c] = FDarken(Sca[c], Dca[c], Sa, Da, iSa, iDa);
             break;
-        case 4:
+        case kModeLighten:
             for (int c = 0; c < 3; ++c) Xca[c] = FLighten(Sca[c], Dca[c], Sa, Da, iSa, iDa);
             break;
-        case 5:
+        case kModeDifference:
             for (int c = 0; c < 3; ++c) Xca[c] = FDifference(Sca[c], Dca[c], Sa, Da);
             break;
-        case 6:
-        case 7:
+        case kModeNegation:
+        case kModeExclusion:
             for (int c = 0; c < 3; ++c) Xca[c] = FExclusion(Sca[c], Dca[c], Sa, Da, iSa, iDa);
             break;
-        case 8:
+        case kModeOverlay:
             for (int c = 0; c < 3; ++c) {
                 const float T = Sca[c] * iDa + Dca[c] * iSa;
                 Xca[c] = FOverlayLike(2.0f * Dca[c] < Da, Sca[c], Dca[c], Sa, Da, T);
             }
             break;
-        case 9:
+        case kModeHardLight:
             for (int c = 0; c < 3; ++c) {
                 const float T = Sca[c] * iDa + Dca[c] * iSa;
                 Xca[c] = FOverlayLike(2.0f * Sca[c] < Sa, Sca[c], Dca[c], Sa, Da, T);
             }
             break;
-        case 10:
+        case kModeSoftLight:
             for (int c = 0; c < 3; ++c) Xca[c] = FSoftLight(Sca[c], Dca[c], Sa, Da, Sca[c] * iDa + Dca[c] * iSa);
             break;
-        case 11:
+        case kModeDodge:
             for (int c = 0; c < 3; ++c) Xca[c] = FDodge(Sca[c], Dca[c], Sa, Da, Sca[c] * iDa + Dca[c] * iSa);
             break;
-        case 12:
+        case kModeBurn:
             for (int c = 0; c < 3; ++c) Xca[c] = FBurn(Sca[c], Dca[c], Sa, Da, Sca[c] * iDa + Dca[c] * iSa);
             break;
-        case 15:  // Add: Sca + Dca, Xa = Sa + Da
+        case kModeAdd:  // Add: Sca + Dca, Xa = Sa + Da
             for (int c = 0; c < 3; ++c) Xca[c] = Sca[c] + Dca[c];
             Xa = Sa + Da;
             break;
-        case 16:  // Subtract: Sca + Dca - Sa Da, Xa = Sa + Da
+        case kModeSubtract:  // Subtract: Sca + Dca - Sa Da, Xa = Sa + Da
             for (int c = 0; c < 3; ++c) Xca[c] = Sca[c] + Dca[c] - Sa * Da;
             Xa = Sa + Da;
             break;
-        case 17:    // Color: Sca + (L - 0.5) Sa + Dca(1 - Sa), Xa = Da
-        case 18: {  // Hard Color: the shift 1.75 times stronger
+        case kModeColor:    // Color: Sca + (L - 0.5) Sa + Dca(1 - Sa), Xa = Da
+        case kModeHardColor: {  // Hard Color: the shift 1.75 times stronger
             const float L = (Dca[0] + Dca[1] + Dca[2]) * kThird;
             for (int c = 0; c < 3; ++c) {
-                Xca[c] = bm == 17 ? Sca[c] + (L - 0.5f) * Sa + Dca[c] * iSa
+                Xca[c] = bm == kModeColor ? Sca[c] + (L - 0.5f) * Sa + Dca[c] * iSa
                                   : Sca[c] + (L - 0.5f) * 1.75f * Sa + Dca[c] * iSa;
             }
             Xa = Da;
             break;
         }
-        case 19:
-        case 20:
-        case 21:
-        case 22:
-        case 23: {  // Dca(1 - Sa) + C Sa, Xa = Da
+        case kModeColorize:
+        case kModeHslHue:
+        case kModeHslSat:
+        case kModeHslLum:
+        case kModeHslColor: {  // Dca(1 - Sa) + C Sa, Xa = Da
             float C[3];
             HslModeColour(bm, r, g, b, Dca, C);
             for (int c = 0; c < 3; ++c) Xca[c] = Dca[c] * iSa + C[c] * Sa;
             Xa = Da;
             break;
         }
-        case 24:    // Texturize: Dc + (Lt - 0.5) 1.75 Sa, Xa = Da
-        case 25: {  // Texturize2: Dc + (Ls - 0.5) 1.75 Sa, Xa = Da
+        case kModeTexturize:    // Texturize: Dc + (Lt - 0.5) 1.75 Sa, Xa = Da
+        case kModeTexturize2: {  // Texturize2: Dc + (Ls - 0.5) 1.75 Sa, Xa = Da
             const float Ls = static_cast<float>(static_cast<double>(r + g + b) * kInv195840);
             float Dc[3];
             for (int c = 0; c < 3; ++c) Dc[c] = Dca[c] / Da;
             float shift = Ls - 0.5f;
-            if (bm == 24) {
+            if (bm == kModeTexturize) {
                 const float k = (Ls - 0.5f) * Sa;
                 const float Lt = ((Dc[0] + k) + (Dc[1] + k) + (Dc[2] + k)) * kThird;
                 shift = Lt - 0.5f;
@@ -124,7 +124,7 @@ void BlendPremultiplied(int32_t bm, int32_t r, int32_t g, int32_t b, float Sa, c
             Xa = Da;
             break;
         }
-        case 26:  // Texturize3: the destination unchanged
+        case kModeTexturize3:  // Texturize3: the destination unchanged
             for (int c = 0; c < 3; ++c) Xca[c] = Dca[c];
             Xa = Da;
             break;

@@ -6,10 +6,8 @@
 #include <cstdint>
 
 #include "composite/composite_pixel.h"
+#include "core/blend_mode_table.h"
 
-constexpr int32_t kModeNormalId = 0;
-constexpr int32_t kFirstAlphaModeId = 28;
-constexpr int32_t kLastAlphaModeId = 49;
 
 // 1/65535 and 1/65280 as the double constants the blend multiplies by, and
 // 1/195840 (3 x 65280) for the source luminance of the texture modes.
@@ -55,7 +53,7 @@ inline int32_t LumShadeChannel(int32_t mode, int32_t c, uint32_t a) {
     const int64_t cc = c;
     const int64_t aa = a;
     int64_t v;
-    if (mode == 42 || mode == 43) {
+    if (mode == kModeAlphaSmoothLum3 || mode == kModeAlphaSmoothLum4) {
         if (aa > 36862) {
             v = cc + (65535 - cc) * (aa - 36862) / 28672;
         } else {
@@ -63,7 +61,7 @@ inline int32_t LumShadeChannel(int32_t mode, int32_t c, uint32_t a) {
         }
     } else if (aa > 32767) {
         v = cc + (65535 - cc) * (aa - 32767) / 32767;
-    } else if (mode == 41) {
+    } else if (mode == kModeAlphaSmoothLum2) {
         v = cc - cc * (32767 - aa) / 65535;
     } else {
         v = cc - cc * (32767 - aa) / 32767;
@@ -79,20 +77,20 @@ inline AlphaTransformed ApplyAlphaTransform(int32_t m, int32_t r, int32_t g, int
         // Same alpha mode on both sides: keep the raw alpha data by letting
         // the untransformed source replace the destination.
         switch (m) {
-            case 39: case 43: case 44:
+            case kModeAlphaSmooth2: case kModeAlphaSmoothLum4: case kModeAlphaSmoothLum5:
                 if (a < 8191) t.a = 0;
                 else if (a >= 9215) t.destAsTransparent = true;
-                else t.bm = 1;  // Multiply
+                else t.bm = kModeMultiply;  // Multiply
                 return t;
-            case 40: case 41: case 42:
+            case kModeAlphaSmoothLum: case kModeAlphaSmoothLum2: case kModeAlphaSmoothLum3:
                 if (a >= 8191) t.destAsTransparent = true;
                 else t.a = 0;
                 return t;
-            case 46:
+            case kModeAlphaHighlight:
                 if (a > 32512) t.destAsTransparent = true;
                 else t.a = 0;
                 return t;
-            case 47: case 48: case 49:
+            case kModeLayerMask: case kModeLuminanceAlpha: case kModeLuminanceAlphaInvert:
                 break;  // as without the flag
             default:  // 28..38, 45
                 if (a > 0) t.destAsTransparent = true;
@@ -100,40 +98,40 @@ inline AlphaTransformed ApplyAlphaTransform(int32_t m, int32_t r, int32_t g, int
         }
     }
     switch (m) {
-        case 28:  // Alpha Normal
+        case kModeAlphaNormal:  // Alpha Normal
             break;
-        case 29:  // Alpha Filter: inverted alpha in white, transparent becomes opaque
+        case kModeAlphaFilter:  // Alpha Filter: inverted alpha in white, transparent becomes opaque
             t.r = t.g = t.b = 65535;
             t.a = 65535 - a;
             break;
-        case 30: case 45:  // black outline where partly transparent
+        case kModeAlphaBlackOutline: case kModeAlphaOverlayOutline:  // black outline where partly transparent
             if (a >= 1 && a <= 65279) {
                 t.r = t.g = t.b = 0;
                 t.a = P;
             }
             break;
-        case 31: case 32:
+        case kModeAlphaOutlineTint1: case kModeAlphaOutlineTint2:
             if (a > 0) t.a = a >= 12287 ? P : 65535 - a;
             break;
-        case 33:
+        case kModeAlphaInvert:
             if (a > 0) t.a = 65535 - a;
             break;
-        case 34:
+        case kModeAlphaShader:
             if (a > 0) {
                 t.r = t.g = t.b = static_cast<int32_t>(a);
                 t.a = P;
             }
             break;
-        case 35: case 36:
+        case kModeAlphaShaderColor: case kModeAlphaShaderTexture2:
             if (a > 0) {
                 t.r = ShadeChannel(r, a);
                 t.g = ShadeChannel(g, a);
                 t.b = ShadeChannel(b, a);
                 t.a = P;
-                if (m == 36) t.bm = 25;
+                if (m == kModeAlphaShaderTexture2) t.bm = kModeTexturize2;
             }
             break;
-        case 37:
+        case kModeAlphaHighlightTexture2:
             if (a > 0) {
                 if (a >= 32767) {
                     t.r = ShadeChannel(r, a);
@@ -144,10 +142,10 @@ inline AlphaTransformed ApplyAlphaTransform(int32_t m, int32_t r, int32_t g, int
                     const uint32_t d = 2u * (32767u - a);
                     t.a = a < d ? 0 : a - d;
                 }
-                t.bm = 25;
+                t.bm = kModeTexturize2;
             }
             break;
-        case 38:
+        case kModeAlphaSmooth:
             if (a > 0) {
                 if (a >= 32767) {
                     t.a = P;
@@ -157,32 +155,32 @@ inline AlphaTransformed ApplyAlphaTransform(int32_t m, int32_t r, int32_t g, int
                 }
             }
             break;
-        case 39:
+        case kModeAlphaSmooth2:
             if (a > 0) t.a = RampAlpha(a, P);
             break;
-        case 40: case 41: case 42:
+        case kModeAlphaSmoothLum: case kModeAlphaSmoothLum2: case kModeAlphaSmoothLum3:
             t.r = LumShadeChannel(m, r, a);
             t.g = LumShadeChannel(m, g, a);
             t.b = LumShadeChannel(m, b, a);
             if (a > 0) t.a = a >= 8191 ? P : 0;
             break;
-        case 43: case 44:
+        case kModeAlphaSmoothLum4: case kModeAlphaSmoothLum5:
             t.r = LumShadeChannel(m, r, a);
             t.g = LumShadeChannel(m, g, a);
             t.b = LumShadeChannel(m, b, a);
             if (a > 0) t.a = RampAlpha(a, P);
             break;
-        case 46:  // Alpha Highlight
+        case kModeAlphaHighlight:  // Alpha Highlight
             if (a > 32512) t.a = 0;
             break;
-        case 47:  // Layer Mask: invisible itself
+        case kModeLayerMask:  // Layer Mask: invisible itself
             t.a = 0;
             break;
-        case 48:  // Luminance Alpha
+        case kModeLuminanceAlpha:  // Luminance Alpha
             t.a = static_cast<uint32_t>(r + g + b) / 3u;
             t.r = t.g = t.b = 65535;
             break;
-        case 49:  // Luminance Alpha Invert
+        case kModeLuminanceAlphaInvert:  // Luminance Alpha Invert
             t.a = 65535u - static_cast<uint32_t>(r + g + b) / 3u;
             t.r = t.g = t.b = 0;
             break;

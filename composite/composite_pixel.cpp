@@ -27,9 +27,6 @@ CompositeOptions MakeCompositeOptions(int mode, int preOpacity, int opacity, boo
 namespace {
 
 // Step 6: modes whose result over a transparent destination is transparent.
-inline bool ClearsTransparentDest(int32_t mode) {
-    return mode == 17 || mode == 18 || mode == 24 || mode == 25 || mode == 26;
-}
 
 }  // namespace
 
@@ -38,7 +35,7 @@ bool CompositePixel(PixelRGBA src, PixelRGBA &dst, const uint16_t *mask, const C
     uint32_t a = src.a;
     // 1. A transparent source of a colour mode leaves the destination alone;
     //    the alpha modes still run (an "Alpha Filter" paints where a is 0).
-    if (a == 0 && m <= 27) return false;
+    if (a == 0 && SkipsTransparentSource(m)) return false;
     // 2. Layer mask: the plain grey of the mask pixel scales the alpha.
     if (mask != nullptr && mask[3] > 0) {
         const uint32_t grey = (static_cast<uint32_t>(mask[0]) + mask[1] + mask[2]) / 3u;
@@ -51,7 +48,7 @@ bool CompositePixel(PixelRGBA src, PixelRGBA &dst, const uint16_t *mask, const C
     uint32_t A = dst.a;
     int32_t bm = m;
     // 4. Alpha modes reinterpret the source alpha.
-    if (m >= kFirstAlphaModeId && m <= kLastAlphaModeId) {
+    if (IsAlphaMode(m)) {
         AlphaTransformed t = ApplyAlphaTransform(m, r, g, b, a, opt.alphaLayerOpacity, opt.sameModeMerge);
         r = t.r;
         g = t.g;
@@ -75,7 +72,7 @@ bool CompositePixel(PixelRGBA src, PixelRGBA &dst, const uint16_t *mask, const C
     } else if (a == 0) {
         // 7. Nothing left of the source.
         return true;
-    } else if (bm == kModeNormalId && a >= 65280) {
+    } else if (bm == kModeNormal && a >= 65280) {
         // 8. Opaque Normal source replaces the destination, alpha included.
         out = PixelRGBA{static_cast<uint32_t>(r), static_cast<uint32_t>(g), static_cast<uint32_t>(b), a};
     } else {

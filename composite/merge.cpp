@@ -20,8 +20,6 @@
 
 namespace {
 
-bool g_fastPaths = true;
-
 // The modes with a row loop: the loop takes the early-outs and the blend in
 // one pass over each row.
 void MergeRows(NormalRowFn row, const uint16_t *source, int x, int y, int w, int h, int sourceStride,
@@ -104,7 +102,7 @@ bool OverlapsShifted(const uint16_t *source, int x, int y, int w, int h, int sou
 
 }  // namespace
 
-void SetMergeFastPaths(bool enabled) { g_fastPaths = enabled; }
+void SetMergeFastPaths(bool enabled) { g_engine.speed.mergeFastPaths = enabled ? 1 : 0; }
 
 void MergeRegionReference(const uint16_t *source, int x, int y, int w, int h, int sourceStride, const uint16_t *mask,
                           uint16_t *destination, int dx, int dy, int destStride, int mode, int maskMode, int opacity,
@@ -128,7 +126,7 @@ void MergeRegion(const uint16_t *source, int x, int y, int w, int h, int sourceS
                  int preOpacity, bool keepDestAlpha, bool sameModeMerge) {
     if (source == nullptr || destination == nullptr || w <= 0 || h <= 0) return;
     const bool useMask = mask != nullptr && maskMode == kModeLayerMask;
-    const NormalRowFn row = g_fastPaths ? SelectBlendRow(mode, useMask, keepDestAlpha) : nullptr;
+    const NormalRowFn row = g_engine.speed.mergeFastPaths ? SelectBlendRow(mode, useMask, keepDestAlpha) : nullptr;
     if (row != nullptr && !OverlapsShifted(source, x, y, w, h, sourceStride, destination, dx, dy, destStride) &&
         !(useMask && OverlapsShifted(mask, x, y, w, h, sourceStride, destination, dx, dy, destStride))) {
         const CompositeOptions opt = MakeCompositeOptions(mode, preOpacity, opacity, keepDestAlpha, false, true);
@@ -136,7 +134,7 @@ void MergeRegion(const uint16_t *source, int x, int y, int w, int h, int sourceS
                   opt.opacity, opt.preOpacity);
         return;
     }
-    if (g_fastPaths && mode >= kFirstAlphaModeId && mode <= kLastAlphaModeId &&
+    if (g_engine.speed.mergeFastPaths && IsAlphaMode(mode) &&
         !OverlapsShifted(source, x, y, w, h, sourceStride, destination, dx, dy, destStride) &&
         !(useMask && OverlapsShifted(mask, x, y, w, h, sourceStride, destination, dx, dy, destStride))) {
         const CompositeOptions opt =
@@ -199,7 +197,7 @@ int32_t MergeLayer(int32_t sourceSlot, int32_t destSlot) {
     // The whole canvas, kept inside both buffers.
     const int w = std::min({g_engine.canvasWidth, src->width, dst->width});
     const int h = std::min({g_engine.canvasHeight, src->height, dst->height});
-    const bool sameMode = src->blendMode == dst->blendMode && src->blendMode > 27;
+    const bool sameMode = src->blendMode == dst->blendMode && src->blendMode >= kFirstAlphaMode;
     MergeRegion(src->pixels, 0, 0, w, h, src->stride, MaskFor(sourceSlot, *src), dst->pixels, 0, 0, dst->stride,
                 src->blendMode, kModeLayerMask, src->opacity, 255, false, sameMode);
     return 1;
@@ -268,7 +266,7 @@ int32_t MergeRGBA32Layer(const uint8_t *data, int32_t slot, int32_t mode, int32_
     // The image is canvas-sized; a layer of another size cannot take it.
     if (dst->width != g_engine.canvasWidth || dst->height != g_engine.canvasHeight) return 0;
     const int opacity = static_cast<int>(static_cast<double>(opacityPercent) * 2.56);
-    const bool sameMode = mode == dst->blendMode && mode > 27;
+    const bool sameMode = mode == dst->blendMode && mode >= kFirstAlphaMode;
     const int W = g_engine.canvasWidth, H = g_engine.canvasHeight;
     const size_t count = static_cast<size_t>(W) * static_cast<size_t>(H) * 4u;
     if (count == 0) return 0;

@@ -3,9 +3,13 @@
 // and merge_normal_simd_p.h for how the vector loops keep them.
 #include "composite/merge_normal_kernel.h"
 
+#include <array>
 #include <cstddef>
+#include <utility>
 
 #include "composite/blend_formulas.h"
+#include "core/blend_mode_table.h"
+#include "core/engine_state.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -34,7 +38,7 @@ inline void BlendPixel(const uint16_t *s, const uint16_t *m, uint16_t *d, uint32
     const uint32_t A = d[3];
     uint32_t r, g, b, outA;
     if (A == 0) {
-        if (a == 0 || kBm == 17 || kBm == 18 || kBm == 24 || kBm == 25 || kBm == 26) {
+        if (a == 0 || ClearsTransparentDest(kBm)) {
             r = g = b = 0;
             a = 0;
         } else {
@@ -465,74 +469,53 @@ void ThirdHook(const int32_t *v, int32_t *out, int n) {
 
 namespace {
 
-int DetectBest() {
+// The widest row loops this process may run (the processor's level, capped
+// by TSY_SIMD).
+int Best() { return VectorLevelOf(g_engine.speed.simdLevel); }
+
+// The row loops of every mode id, derived from the catalogue's row-loop column:
+// kRows[level][mode][mask][keep], null for the modes merged pixel by pixel.
+using ModeRows = std::array<std::array<NormalRowFn, 2>, 2>;
+using LevelRows = std::array<ModeRows, kBlendModeCount>;
+
+template <int kLevel, int kRow, bool kMask, bool kKeep>
+constexpr NormalRowFn RowAt() {
+    if constexpr (kRow < 0) {
+        return nullptr;
 #ifdef TSY_HAVE_X86_SIMD
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq") &&
-        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("fma"))
-        return kNormalKernelAvx512;
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return kNormalKernelAvx2;
+    } else if constexpr (kLevel == kNormalKernelAvx2) {
+        return normal_avx2::Row<kRow, kMask, kKeep>;
+    } else if constexpr (kLevel == kNormalKernelAvx512) {
+        return normal_avx512::Row<kRow, kMask, kKeep>;
 #endif
-    return kNormalKernelScalar;
+    } else {
+        return BlendRowScalar<kRow, kMask, kKeep>;
+    }
 }
 
-const int g_best = DetectBest();
-int g_level = g_best;
-
-// The formulas with row loops, in table order; modes 7, 14 and 27 share a
-// row with 6, 13 and 13. Not here: the alpha modes.
-constexpr int kRowFormulas[] = {0,  1,  2,  3,  4,  5,  6,  8,  9,  10, 11, 12, 13,
-                                15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26};
-constexpr int kRowFormulaCount = sizeof(kRowFormulas) / sizeof(kRowFormulas[0]);
-
-int RowFormulaIndex(int mode) {
-    if (mode == 7) mode = 6;
-    if (mode == 14 || mode == 27) mode = 13;
-    for (int i = 0; i < kRowFormulaCount; ++i)
-        if (kRowFormulas[i] == mode) return i;
-    return -1;
+template <int kLevel, int kMode>
+constexpr ModeRows RowsOf() {
+    constexpr int kRow = kBlendModes[kMode].rowLoop;
+    return {{{RowAt<kLevel, kRow, false, false>(), RowAt<kLevel, kRow, false, true>()},
+             {RowAt<kLevel, kRow, true, false>(), RowAt<kLevel, kRow, true, true>()}}};
 }
 
-// Row loops indexed by [level][formula][mask][keep].
-using RowTable = NormalRowFn[3][kRowFormulaCount][2][2];
+template <int kLevel, size_t... kModes>
+constexpr LevelRows LevelOf(std::index_sequence<kModes...>) {
+    return {{RowsOf<kLevel, static_cast<int>(kModes)>()...}};
+}
 
-#define TSY_SCALAR_ROWS(unused, bm)                                            \
-    {                                                                          \
-        {BlendRowScalar<bm, false, false>, BlendRowScalar<bm, false, true>}, { \
-            BlendRowScalar<bm, true, false>, BlendRowScalar<bm, true, true>    \
-        }                                                                      \
-    }
-#ifdef TSY_HAVE_X86_SIMD
-#define TSY_ROWS(ns, bm)                                                                                             \
-    {                                                                                                                \
-        {ns::Row<bm, false, false>, ns::Row<bm, false, true>}, { ns::Row<bm, true, false>, ns::Row<bm, true, true> } \
-    }
-#else
-#define TSY_ROWS(ns, bm) TSY_SCALAR_ROWS(ns, bm)
-#endif
-// One level: the rows of every formula of kRowFormulas, in its order.
-#define TSY_LEVEL(rows, ns)                                                                                     \
-    {                                                                                                           \
-        rows(ns, 0), rows(ns, 1), rows(ns, 2), rows(ns, 3), rows(ns, 4), rows(ns, 5), rows(ns, 6), rows(ns, 8), \
-            rows(ns, 9), rows(ns, 10), rows(ns, 11), rows(ns, 12), rows(ns, 13), rows(ns, 15), rows(ns, 16),    \
-            rows(ns, 17), rows(ns, 18), rows(ns, 19), rows(ns, 20), rows(ns, 21), rows(ns, 22), rows(ns, 23),   \
-            rows(ns, 24), rows(ns, 25), rows(ns, 26)                                                            \
-    }
-
-const RowTable kRows = {
-    TSY_LEVEL(TSY_SCALAR_ROWS, scalar),
-    TSY_LEVEL(TSY_ROWS, normal_avx2),
-    TSY_LEVEL(TSY_ROWS, normal_avx512),
+constexpr std::array<LevelRows, 3> kRows = {
+    LevelOf<kNormalKernelScalar>(std::make_index_sequence<kBlendModeCount>{}),
+    LevelOf<kNormalKernelAvx2>(std::make_index_sequence<kBlendModeCount>{}),
+    LevelOf<kNormalKernelAvx512>(std::make_index_sequence<kBlendModeCount>{}),
 };
-#undef TSY_LEVEL
-#undef TSY_ROWS
-#undef TSY_SCALAR_ROWS
 
 }  // namespace
 
 NormalRowFn SelectBlendRow(int mode, bool useMask, bool keepDestAlpha) {
-    const int f = RowFormulaIndex(mode);
-    return f < 0 ? nullptr : kRows[g_level][f][useMask][keepDestAlpha];
+    if (mode < 0 || mode >= kBlendModeCount) return nullptr;
+    return kRows[g_engine.speed.mergeKernelLevel][mode][useMask][keepDestAlpha];
 }
 
 NormalRowFn SelectNormalRow(bool useMask, bool keepDestAlpha) { return SelectBlendRow(0, useMask, keepDestAlpha); }
@@ -543,11 +526,11 @@ AlphaRowFn SelectAlphaModeRow(int mode, bool sameModeMerge) {
     const bool multiply = sameModeMerge && (mode == 39 || mode == 43 || mode == 44);
     const bool texturize2 = !sameModeMerge && (mode == 36 || mode == 37);
 #ifdef TSY_HAVE_X86_SIMD
-    if (g_level == kNormalKernelAvx512) {
+    if (g_engine.speed.mergeKernelLevel == kNormalKernelAvx512) {
         return multiply ? normal_avx512::AlphaRow<1>
                         : (texturize2 ? normal_avx512::AlphaRow<25> : normal_avx512::AlphaRow<13>);
     }
-    if (g_level == kNormalKernelAvx2) {
+    if (g_engine.speed.mergeKernelLevel == kNormalKernelAvx2) {
         return multiply ? normal_avx2::AlphaRow<1>
                         : (texturize2 ? normal_avx2::AlphaRow<25> : normal_avx2::AlphaRow<13>);
     }
@@ -556,17 +539,18 @@ AlphaRowFn SelectAlphaModeRow(int mode, bool sameModeMerge) {
     return nullptr;
 }
 
-int BestNormalKernel() { return g_best; }
+int BestNormalKernel() { return Best(); }
 
 int SetNormalKernel(int level) {
-    g_level = level < 0 ? 0 : (level > g_best ? g_best : level);
-    return g_level;
+    const int best = Best();
+    g_engine.speed.mergeKernelLevel = level < 0 ? 0 : (level > best ? best : level);
+    return g_engine.speed.mergeKernelLevel;
 }
 
 void NormalKernelUnitAlpha(int level, const int32_t *a, float *out, int n) {
 #ifdef TSY_HAVE_X86_SIMD
-    if (level == kNormalKernelAvx2 && g_best >= level) return normal_avx2::UnitAlphaHook(a, out, n);
-    if (level == kNormalKernelAvx512 && g_best >= level) return normal_avx512::UnitAlphaHook(a, out, n);
+    if (level == kNormalKernelAvx2 && Best() >= level) return normal_avx2::UnitAlphaHook(a, out, n);
+    if (level == kNormalKernelAvx512 && Best() >= level) return normal_avx512::UnitAlphaHook(a, out, n);
 #endif
     (void)level;
     for (int i = 0; i < n; ++i) out[i] = UnitAlpha(static_cast<uint32_t>(a[i]));
@@ -574,8 +558,8 @@ void NormalKernelUnitAlpha(int level, const int32_t *a, float *out, int n) {
 
 void NormalKernelPremultiply(int level, const float *p, float *out, int n) {
 #ifdef TSY_HAVE_X86_SIMD
-    if (level == kNormalKernelAvx2 && g_best >= level) return normal_avx2::PremultiplyHook(p, out, n);
-    if (level == kNormalKernelAvx512 && g_best >= level) return normal_avx512::PremultiplyHook(p, out, n);
+    if (level == kNormalKernelAvx2 && Best() >= level) return normal_avx2::PremultiplyHook(p, out, n);
+    if (level == kNormalKernelAvx512 && Best() >= level) return normal_avx512::PremultiplyHook(p, out, n);
 #endif
     (void)level;
     for (int i = 0; i < n; ++i) out[i] = static_cast<float>(static_cast<double>(p[i]) * kInv65280);
@@ -583,8 +567,8 @@ void NormalKernelPremultiply(int level, const float *p, float *out, int n) {
 
 void NormalKernelTruncScaled(int level, const float *q, float k, int32_t *out, int n) {
 #ifdef TSY_HAVE_X86_SIMD
-    if (level == kNormalKernelAvx2 && g_best >= level) return normal_avx2::TruncScaledHook(q, k, out, n);
-    if (level == kNormalKernelAvx512 && g_best >= level) return normal_avx512::TruncScaledHook(q, k, out, n);
+    if (level == kNormalKernelAvx2 && Best() >= level) return normal_avx2::TruncScaledHook(q, k, out, n);
+    if (level == kNormalKernelAvx512 && Best() >= level) return normal_avx512::TruncScaledHook(q, k, out, n);
 #endif
     (void)level;
     for (int i = 0; i < n; ++i) out[i] = static_cast<int32_t>(static_cast<double>(q[i]) * static_cast<double>(k));
@@ -592,8 +576,8 @@ void NormalKernelTruncScaled(int level, const float *q, float k, int32_t *out, i
 
 void NormalKernelThird(int level, const int32_t *v, int32_t *out, int n) {
 #ifdef TSY_HAVE_X86_SIMD
-    if (level == kNormalKernelAvx2 && g_best >= level) return normal_avx2::ThirdHook(v, out, n);
-    if (level == kNormalKernelAvx512 && g_best >= level) return normal_avx512::ThirdHook(v, out, n);
+    if (level == kNormalKernelAvx2 && Best() >= level) return normal_avx2::ThirdHook(v, out, n);
+    if (level == kNormalKernelAvx512 && Best() >= level) return normal_avx512::ThirdHook(v, out, n);
 #endif
     (void)level;
     for (int i = 0; i < n; ++i) out[i] = v[i] / 3;

@@ -230,7 +230,7 @@ inline void BlendRowVector(const uint16_t *s, const uint16_t *m, uint16_t *d, in
     // quotients need only the upper clamp.
     constexpr bool kNonNegative = kBm == 0 || kBm == 13 || kBm == 15;
     // Color, Hard Color and the Texturize modes clear a transparent destination.
-    constexpr bool kClearsDest = kBm == 17 || kBm == 18 || kBm == 24 || kBm == 25 || kBm == 26;
+    constexpr bool kClearsDest = ClearsTransparentDest(kBm);
     // The result alpha: Sa + Da for Add and Subtract, Da for the modes that
     // keep the destination's coverage, (1 - Da) Sa + Da for the others.
     constexpr bool kSumAlpha = kBm == 15 || kBm == 16;

@@ -22,9 +22,11 @@ void RenderViewThreads(uint8_t *output, int32_t stride, int32_t x, int32_t y, in
 void SetRenderPathsForTests(bool batched, bool simd);
 
 // Vector levels of the batched path: 0 none, 1 AVX2 (eight positions per
-// step), 2 AVX-512 (sixteen). The best level this processor runs, and a test
-// and benchmark switch to use at most `level` (limited to the best); returns
-// the level now in use. The batched path stays on.
+// step), 2 AVX-512 (sixteen). The best level this process runs (the
+// processor's, capped by TSY_SIMD), and a test and benchmark switch to use at
+// most `level` (limited to the best); returns the level now in use. The
+// batched path stays on. The switches live in the speed group of the state
+// record (g_engine.speed).
 enum RenderVectorLevel : int { kRenderVectorNone = 0, kRenderVectorAvx2 = 1, kRenderVectorAvx512 = 2 };
 int BestRenderVectorLevel();
 int SetRenderVectorLevelForTests(int level);

@@ -1,33 +1,29 @@
-// The blend mode name table: id = index, names matched byte for byte.
+// Mode names to ids and back, from the catalogue.
 #include "core/blend_mode_table.h"
 
 #include <cstring>
 
-namespace {
-// Id 27 has no name; it composites as Normal.
-const char *const kModeNames[kBlendModeCount] = {
-    "Normal", "Multiply", "Screen", "Darken", "Lighten", "Difference", "Negation",
-    "Exclusion", "Overlay", "Hard Light", "Soft Light", "Dodge", "Burn", "Reflect",
-    "Glow", "Add", "Subtract", "Color", "Hard Color", "Colorize", "HSL Hue", "HSL Sat",
-    "HSL Lum", "HSL Color", "Texturize", "Texturize2", "Texturize3", nullptr,
-    "Alpha Normal", "Alpha Filter", "Alpha Black Outline", "Alpha Outline Tint 1",
-    "Alpha Outline Tint 2", "Alpha Invert", "Alpha Shader", "Alpha Shader Color",
-    "Alpha Shader Texture2", "Alpha Highlight Texture2", "Alpha Smooth", "Alpha Smooth2",
-    "Alpha Smooth Lum", "Alpha Smooth Lum2", "Alpha Smooth Lum3", "Alpha Smooth Lum4",
-    "Alpha Smooth Lum5", "Alpha Overlay Outline", "Alpha Highlight", "Layer Mask",
-    "Luminance Alpha", "Luminance Alpha Invert",
-};
-}  // namespace
+static_assert(kBlendModeCount == 50, "ids 0..49");
+static_assert([] {
+    for (int i = 0; i < kBlendModeCount; ++i)
+        if (kBlendModes[i].id != i) return false;
+    return true;
+}(), "the catalogue is indexed by id");
+static_assert([] {
+    for (int i = 0; i < kBlendModeCount; ++i)
+        if ((kBlendModes[i].family == BlendFamily::Alpha) != (i >= kFirstAlphaMode && i <= kLastAlphaMode))
+            return false;
+    return true;
+}(), "the alpha modes are the ids from kFirstAlphaMode to kLastAlphaMode");
 
 int BlendModeFromName(const char *name) {
     if (name == nullptr) return kModeNormal;
-    for (int id = 0; id < kBlendModeCount; ++id) {
-        if (kModeNames[id] != nullptr && std::strcmp(kModeNames[id], name) == 0) return id;
-    }
+    for (const BlendModeInfo &m : kBlendModes)
+        if (m.name != nullptr && std::strcmp(m.name, name) == 0) return m.id;
     return kModeNormal;
 }
 
 const char *BlendModeName(int id) {
-    if (id < 0 || id >= kBlendModeCount) return nullptr;
-    return kModeNames[id];
+    const BlendModeInfo *m = BlendModeAt(id);
+    return m != nullptr ? m->name : nullptr;
 }

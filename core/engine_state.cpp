@@ -3,11 +3,16 @@
 #include <cstring>
 #include <new>
 
+#include "core/speed.h"
+
 EngineState g_engine;
 
 namespace {
 // The fields whose load value is not zero.
-void ApplyLoadDefaults() { g_engine.alphaLayerOpacity = 65535; }
+void ApplyLoadDefaults() {
+    g_engine.alphaLayerOpacity = 65535;
+    SpeedLoadDefaults(g_engine.speed);
+}
 // Runs while the library is loaded, after the record has been zero-filled.
 [[maybe_unused]] const bool kLoadDefaultsApplied = (ApplyLoadDefaults(), true);
 }  // namespace

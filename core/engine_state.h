@@ -13,6 +13,7 @@
 #include "brush/tool_types.h"
 #include "imaging/own_filter_types.h"
 #include "core/layer_types.h"
+#include "core/speed_types.h"
 #include "brush/blend_buffer_types.h"
 #include "undo/undo_types.h"
 
@@ -137,6 +138,9 @@ struct EngineState {
     // ---- Lua filters and paint scripts -----------------------------------------------------
     uint8_t scriptSingleBuffer;      // Lua getters read the destination buffer; cleared by every run
     std::FILE *paintScriptFile;      // the open paint-script file, or null
+    // ---- Speed switches (core/speed.h) ------------------------------------------------------
+    SpeedGroup speed;                // instruction level and fast-path switches; load values restored by
+                                     // EngineStateClear, so every test starts from them
 
     // ---- Scripting, interchange, tablet ----------------------------------------------------
 };

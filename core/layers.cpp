@@ -6,7 +6,6 @@
 #include "core/alloc.h"
 #include "core/blend_mode_table.h"
 #include "core/engine_state.h"
-#include "core/pixel_formats.h"
 
 LayerSlot *SlotAt(int index) {
     if (index < 0 || index >= kLayerCount) return nullptr;
@@ -35,7 +34,8 @@ bool IsTextureSlot(const LayerSlot &slot) { return slot.blendMode == kModeTextur
 int LayerCreate(int index, int width, int height) {
     LayerSlot *slot = SlotAt(index);
     if (slot == nullptr || width < 0 || height < 0) return 0;
-    if (slot->pixels != nullptr && (slot->width != width || slot->height != height)) ReleaseBuffer(slot->pixels);
+    if (slot->pixels != nullptr && (slot->width != width || slot->height != height))
+        ReleaseBuffer(slot->pixels);
     slot->width = width;
     slot->height = height;
     slot->stride = 4 * width;
@@ -48,13 +48,13 @@ int LayerCreate(int index, int width, int height) {
     return 1;
 }
 
-int LayerRecreate(int index, int width, int height) {
+int LayerRecreate(int index, int width, int height, bool clear) {
     LayerSlot *slot = SlotAt(index);
     if (slot == nullptr || width < 0 || height < 0) return 0;
     const size_t values = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
     uint16_t *fresh = x_NewShortUndoReduce(values);
     if (fresh == nullptr) return 0;
-    std::memset(fresh, index == kBackgroundSlot ? 0xFF : 0, values * 2);
+    if (clear) std::memset(fresh, index == kBackgroundSlot ? 0xFF : 0, values * 2);
     ReleaseBuffer(slot->pixels);
     slot->pixels = fresh;
     slot->width = width;
@@ -161,7 +161,7 @@ void LayerSetAlpha(int index, int alpha) {
 
 void LayerNormalizeAlpha(int index) {
     LayerSlot *slot = SlotWithPixels(index);
-    if (slot == nullptr || slot->blendMode > 27) return;
+    if (slot == nullptr || slot->blendMode >= kFirstAlphaMode) return;
     const uint32_t opacity = slot->opacity;
     const size_t n = SlotPixelCount(*slot);
     for (size_t i = 0; i < n; ++i) {
@@ -242,17 +242,8 @@ int FindLayerMaskAbove(unsigned index) {
     if (index >= top) return 0;
     for (unsigned i = index + 1; i <= top && i < static_cast<unsigned>(kLayerCount); ++i) {
         const LayerSlot &slot = g_engine.layers[i];
-        if (slot.pixels != nullptr && slot.visible) return slot.blendMode == kModeLayerMask ? static_cast<int>(i) : 0;
+        if (slot.pixels != nullptr && slot.visible)
+            return slot.blendMode == kModeLayerMask ? static_cast<int>(i) : 0;
     }
     return 0;
-}
-
-void ClearCurrentLayer(int r, int g, int b, int a) {
-    LayerSlot *slot = g_engine.currentSlot;
-    if (slot == nullptr || slot->pixels == nullptr) return;
-    const uint16_t px[4] = {Widen8(r & 0xFF), Widen8(g & 0xFF), Widen8(b & 0xFF), Widen8(a & 0xFF)};
-    for (int y = 0; y < slot->height; ++y) {
-        uint16_t *d = slot->pixels + static_cast<size_t>(y) * slot->stride;
-        for (int x = 0; x < slot->width; ++x) std::memcpy(d + 4 * x, px, sizeof px);
-    }
 }

@@ -6,7 +6,7 @@
 
 #include "core/alloc.h"
 #include "core/engine_state.h"
-#include "engine/pixel_transfer.h"
+#include "core/pixel_transfer.h"
 #include "imaging/library/imaging_library.h"
 
 void IPLInit() {

@@ -58,4 +58,5 @@ void MaskApplyToAlphaRectRGBA32(void *rgba32, int32_t stride, int32_t x0, int32_
 void MaskApplyToAlphaRGBA32(void *rgba32);
 void MaskApplyToIPLSrcAlpha();
 void MaskClearLayer(int32_t r, int32_t g, int32_t b, int32_t a);
+void MaskClearLayerAlpha(int32_t r, int32_t g, int32_t b, int32_t a);
 void ReplaceRGBA32AlphaRange(void *rgba32, int32_t alpha, int32_t tol, int32_t r, int32_t g, int32_t b, int32_t a);

@@ -1,11 +1,11 @@
 // Applying the mask: to the alpha of 8-bit images, and to the current layer
-// through the mask-aware clear.
+// through the mask-aware clears.
 #include <cstdlib>
 
 #include "core/alloc.h"
 #include "core/engine_state.h"
-#include "core/layers.h"
 #include "core/pixel_formats.h"
+#include "core/pixel_transfer.h"
 #include "mask/mask.h"
 #include "mask/mask_p.h"
 
@@ -91,6 +91,22 @@ void MaskClearLayer(int32_t r, int32_t g, int32_t b, int32_t a) {
             p[3] = 65535;
         }
     }
+}
+
+void MaskClearLayerAlpha(int32_t r, int32_t g, int32_t b, int32_t a) {
+    if (CurrentLayer() == nullptr) return;
+    if (!g_engine.maskActive || g_engine.mask == nullptr) {
+        ClearCurrentLayer(r, g, b, a);
+        return;
+    }
+    // A canvas-sized image of the colour, loaded through mask and texture.
+    const int W = g_engine.canvasWidth;
+    const int H = g_engine.canvasHeight;
+    uint8_t *image = x_NewCharUndoReduce(CanvasPixels() * 4);
+    if (image == nullptr) return;
+    ClearRGBA32(image, W * 4, W, H, r, g, b, a);
+    LoadRGBA32(image, W * 4, 1);
+    ReleaseBuffer(image);
 }
 
 void ReplaceRGBA32AlphaRange(void *rgba32, int32_t alpha, int32_t tol, int32_t r, int32_t g, int32_t b, int32_t a) {

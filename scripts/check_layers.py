@@ -61,8 +61,9 @@ def folder_of(rel_path):
 
 def check_include(src_folder, src_rel, target):
     """None when the include keeps the rule, else the reason it does not."""
-    if target == "tessary.h":
-        # The public header: for the exported entries and the host programs.
+    if target in ("tessary.h", "tessary_platform.h"):
+        # The public headers (the C API and the platform extension calls): for
+        # the exported entries and the host programs.
         if src_folder in ("api", "apps"):
             return None
         return "only api/ and apps/ include the public header"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/alloc.h"
-#include "engine/pixel_transfer.h"
+#include "core/pixel_transfer.h"
 #include "engine_fixture.h"
 #include "tessary_platform.h"
 

@@ -1,17 +1,14 @@
-#include "engine/pixel_transfer.h"
+#include "core/pixel_transfer.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "composite/merge.h"
 #include "core/alloc.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "core/layers.h"
 #include "core/pixel_formats.h"
 #include "imaging/library/zlib_buffers.h"
-#include "mask/mask.h"
-#include "undo/undo.h"
 
 namespace {
 
@@ -335,29 +332,6 @@ void LoadBGR24(const uint8_t *src, int srcStride, int w, int h) {
 
 // The block is loaded only when the stream restores it completely: a stream
 // of another size or a damaged one leaves the layer as it was.
-// The mask and texture weighting scales alpha in a copy of the source, so the
-// host's image is left as it was handed over.
-void LoadRGBA32LayerOld(const uint8_t *src, int layer, int w, int h, int useMask) {
-    LayerSlot *slot = SlotWithPixels(layer);
-    if (slot == nullptr || src == nullptr) return;
-    const int W = g_engine.canvasWidth;
-    const int H = g_engine.canvasHeight;
-    // The merge reads a canvas-sized image into a canvas-sized layer.
-    if (slot->width != W || slot->height != H) return;
-    uint8_t *weighted = nullptr;
-    if (useMask) {
-        const size_t bytes = static_cast<size_t>(W) * static_cast<size_t>(H) * 4;
-        weighted = x_NewCharUndoReduce(bytes);
-        if (weighted == nullptr) return;
-        std::memcpy(weighted, src, bytes);
-        AdjustRGBA32ByMaskAndTexture(weighted, std::min(w, W), std::min(h, H));
-        src = weighted;
-    }
-    MaskClearLayer(0, 0, 0, 0);
-    MergeRGBA32Image(src, slot->pixels, 0, 0, 255, slot->alphaLocked != 0);
-    ReleaseBuffer(weighted);
-}
-
 void LoadRGBA32LayerCompressed(const void *src, int srcLength, int layer) {
     LayerSlot *slot = SlotWithPixels(layer);
     if (slot == nullptr || src == nullptr || srcLength <= 0) return;
@@ -377,6 +351,16 @@ void LoadRGBA32LayerCompressed(const void *src, int srcLength, int layer) {
 }
 
 // ---- Fills and per-pixel edits of layers ----------------------------------------------------
+
+void ClearCurrentLayer(int r, int g, int b, int a) {
+    LayerSlot *slot = CurrentSlot();
+    if (slot == nullptr) return;
+    const uint16_t px[4] = {Widen8(r & 0xFF), Widen8(g & 0xFF), Widen8(b & 0xFF), Widen8(a & 0xFF)};
+    for (int y = 0; y < slot->height; ++y) {
+        uint16_t *d = slot->pixels + static_cast<size_t>(y) * slot->stride;
+        for (int x = 0; x < slot->width; ++x) std::memcpy(d + 4 * x, px, sizeof px);
+    }
+}
 
 // Colour of nearly transparent pixels (alpha below 256) set with full-range
 // widening (v * 257, so 255 becomes 65535) and alpha 0.
@@ -492,8 +476,6 @@ PixelRegion SourceRegion(PixelSource source, int layer) {
             return CanvasRegion(SlotWithPixels(layer));
         case PixelSource::Trace:
             return CanvasRegion(g_engine.traceSlot);
-        case PixelSource::History:
-            return CanvasBuffer(UndoCanUndo() ? g_engine.undoWorkCanvas : nullptr);
     }
     return {nullptr, 0, 0, 0};
 }

@@ -1,6 +1,6 @@
 // Layer transfers, loaders with mask and texture, line codecs on layers,
 // compressed layer blocks, fills, pixel queries and the scratch image.
-#include "engine/pixel_transfer.h"
+#include "core/pixel_transfer.h"
 
 #include <gtest/gtest.h>
 

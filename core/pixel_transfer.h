@@ -43,11 +43,9 @@ void LoadRGB24ToAlpha(const uint8_t *src, int srcStride, int useMask);
 // Blue-green-red source, opaque result, no mask or texture (TSY_Load).
 void LoadBGR24(const uint8_t *src, int srcStride, int w, int h);
 void LoadRGBA32LayerCompressed(const void *src, int srcLength, int layer);
-// The older loader: clears the current layer where the mask allows, then
-// merges a canvas-sized RGBA32 image over the slot (Normal, full opacity).
-void LoadRGBA32LayerOld(const uint8_t *src, int layer, int w, int h, int useMask);
 
 // ---- Fills and per-pixel edits of layers ----------------------------------------------------
+void ClearCurrentLayer(int r, int g, int b, int a);
 void SetColorAlpha(int r, int g, int b);
 void InvertAlpha(int layer);
 // Writes the high bytes of r, g, b at byte y * stride + 3x of a canvas-sized
@@ -69,7 +67,7 @@ void AdjustRGBA32ByMaskAndTexture(uint8_t *buf, int w, int h);
 void AdjustRGBA32RectByMaskAndTexture(uint8_t *buf, int x, int y, int w, int h);
 
 // ---- Pixel queries ----------------------------------------------------------------------------
-enum class PixelSource { Surface, UnderLayer, Layer, Trace, History };
+enum class PixelSource { Surface, UnderLayer, Layer, Trace };
 
 // Channel 0..3 of the current layer's pixel; 0 without a current layer or
 // outside the canvas.
