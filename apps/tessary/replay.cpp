@@ -153,7 +153,8 @@ struct Replayer {
 
     // Row y of the paper: grey hills where paint sticks and dark valleys
     // where little of it lands, two octaves of smooth value noise and a fine
-    // tooth, fixed to the canvas and repeatable from the seed.
+    // tooth, fixed to the canvas and repeatable from the seed. The lattice
+    // values each row needs are drawn once per row, not once per pixel.
     static void PaperRow(int y, int w, uint32_t seed, uint8_t *out) {
         auto hash = [seed](int64_t x, int64_t y) {
             uint64_t z = static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull ^
@@ -162,16 +163,37 @@ struct Replayer {
             z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
             return static_cast<double>((z ^ (z >> 31)) >> 11) * (1.0 / 9007199254740992.0);
         };
-        auto noise = [&](double x, double y, int octave) {
-            const double fx = std::floor(x), fy = std::floor(y);
-            double tx = x - fx, ty = y - fy;
-            tx = tx * tx * (3 - 2 * tx), ty = ty * ty * (3 - 2 * ty);
-            const int64_t ix = static_cast<int64_t>(fx) + octave * 1000003, iy = static_cast<int64_t>(fy);
-            const double a = hash(ix, iy), b = hash(ix + 1, iy), c = hash(ix, iy + 1), d = hash(ix + 1, iy + 1);
-            return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * ty;
+        // One octave: cells of cw x ch pixels; lattice rows iy and iy + 1.
+        struct Octave {
+            double cw, ch;
+            int octave;
+            double ty;
+            std::vector<double> top, bottom;  // lattice values along the two rows
+        };
+        Octave oct[2] = {{5.0, 4.0, 1, 0, {}, {}}, {2.2, 2.2, 2, 0, {}, {}}};
+        for (Octave &o : oct) {
+            const double fy = std::floor(y / o.ch);
+            double ty = y / o.ch - fy;
+            o.ty = ty * ty * (3 - 2 * ty);
+            const int64_t iy = static_cast<int64_t>(fy);
+            const int cells = static_cast<int>(std::floor((w - 1) / o.cw)) + 2;
+            o.top.resize(cells);
+            o.bottom.resize(cells);
+            for (int k = 0; k < cells; ++k) {
+                o.top[k] = hash(k + o.octave * 1000003, iy);
+                o.bottom[k] = hash(k + o.octave * 1000003, iy + 1);
+            }
+        }
+        auto noise = [](const Octave &o, int x) {
+            const double fx = std::floor(x / o.cw);
+            double tx = x / o.cw - fx;
+            tx = tx * tx * (3 - 2 * tx);
+            const size_t k = static_cast<size_t>(fx);
+            const double a = o.top[k], b = o.top[k + 1], c = o.bottom[k], d = o.bottom[k + 1];
+            return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * o.ty;
         };
         for (int x = 0; x < w; ++x) {
-            const double n = 0.5 * noise(x / 5.0, y / 4.0, 1) + 0.3 * noise(x / 2.2, y / 2.2, 2) + 0.2 * hash(x, y);
+            const double n = 0.5 * noise(oct[0], x) + 0.3 * noise(oct[1], x) + 0.2 * hash(x, y);
             const double v = std::clamp((n - 0.26) / 0.34, 0.0, 1.0);
             out[4 * x] = out[4 * x + 1] = out[4 * x + 2] = static_cast<uint8_t>(v * 255.0);
             out[4 * x + 3] = 255;
