@@ -60,6 +60,9 @@ TEST(WintabXi2, WithoutAPenTheEngineFindsNoTablet) {
     const std::string saved = previous != nullptr ? previous : "";
     setenv("DISPLAY", name.c_str(), 1);  // the module opens its own connection
     PlatformUseDisplayForTests(name.c_str());
+    // Keep the module (and libXi with its extension records) loaded when the
+    // loader lets go of it: unloading libXi would strand its records.
+    ASSERT_NE(dlopen(TSY_WINTAB_XI2, RTLD_NOW | RTLD_NODELETE), nullptr);
     WintabUseLibraryForTests(TSY_WINTAB_XI2);
 
     WintabLogContext c{};
