@@ -1,5 +1,6 @@
 // Exports: image files.
 #include "api/api.h"
+#include "engine/image_files.h"
 #include "engine/page_files.h"
 #include "io/image_files.h"
 

@@ -107,16 +107,16 @@ void BM_MergeAlphaSmoothLumMixedReference(benchmark::State &s) { RunMerge(s, 40,
 void BM_MergeAlphaNormalHalf(benchmark::State &s) { RunMerge(s, 28, AlphaKind::Half, true); }
 
 // Any mode at a chosen row-loop level: args (mode, source alpha 0 = half /
-// 1 = mixed, level 0 scalar / 1 AVX2 / 2 AVX-512 / 3 best), over an opaque
-// destination.
+// 1 = mixed, level 0 scalar / 1 AVX2 / 2 AVX-512 / 3 best / 4 the reference
+// path), over an opaque destination.
 void BM_MergeMode(benchmark::State &s) {
     const int level = static_cast<int>(s.range(2));
     SetNormalKernel(level >= 3 ? BestNormalKernel() : level);
-    RunMerge(s, static_cast<int>(s.range(0)), s.range(1) == 0 ? AlphaKind::Half : AlphaKind::Mixed, true);
+    RunMerge(s, static_cast<int>(s.range(0)), s.range(1) == 0 ? AlphaKind::Half : AlphaKind::Mixed, level != 4);
     SetNormalKernel(BestNormalKernel());
 }
 void ModeArgs(benchmark::internal::Benchmark *b) {
-    for (int level : {1, 3}) {
+    for (int level : {1, 3, 4}) {
         for (int mode = 19; mode <= 23; ++mode) b->Args({mode, 0, level});
         for (int mode = 28; mode <= 49; ++mode) b->Args({mode, 1, level});
     }

@@ -189,6 +189,7 @@ inline int AlphaRowVector(const uint16_t *s, const uint16_t *m, uint16_t *d, int
     const VI vOp = V::Set1(opt.opacity >= 255 ? 256 : opt.opacity + 1);
     const VI P = V::Set1(static_cast<int32_t>(opt.alphaLayerOpacity));
     const VI zeroI = V::Set1(0);
+    const VI full = V::Set1(65535);
     const VF one = V::Set1F(1.0f);
     const bool keep = opt.keepDestAlpha;
     int i = 0;
@@ -214,7 +215,21 @@ inline int AlphaRowVector(const uint16_t *s, const uint16_t *m, uint16_t *d, int
         const M copy = V::AndNot(destClear, aZero);
         const M blendLanes = V::AndNot(V::Equal(zeroI, zeroI), V::Or(destClear, aZero));
         VI outR = dr, outG = dg, outB = db, outA = da;
-        if (!V::None(blendLanes)) {
+        if (!V::None(blendLanes) && kF == 13 && V::All(V::Equal(da, full))) {
+            // The Normal formula over an opaque destination block: Da is
+            // exactly 1, so Dca = c / 65280, Xa = 1 (no division, result alpha
+            // 65535) and every Xca is at least 0.
+            const VF Sa = V::UnitAlpha(a);
+            const VF iSa = V::Sub(one, Sa);
+            const auto channel = [&](VI sc, VI dc) {
+                const VF Xca = V::AddF(V::Premultiply(sc, Sa), V::Mul(V::Over65280(V::ToFloat(dc)), iSa));
+                return V::TruncScaled(V::MinF(Xca, one), 65280.0f);
+            };
+            outR = V::Select(blendLanes, channel(r, dr), outR);
+            outG = V::Select(blendLanes, channel(g, dg), outG);
+            outB = V::Select(blendLanes, channel(b, db), outB);
+            if (!keep) outA = V::Select(blendLanes, full, outA);
+        } else if (!V::None(blendLanes)) {
             const VF Sa = V::UnitAlpha(a);
             const VF Da = V::UnitAlpha(da);
             const VF iSa = V::Sub(one, Sa);

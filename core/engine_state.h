@@ -137,7 +137,6 @@ struct EngineState {
     // ---- Lua filters and paint scripts -----------------------------------------------------
     uint8_t scriptSingleBuffer;      // Lua getters read the destination buffer; cleared by every run
     std::FILE *paintScriptFile;      // the open paint-script file, or null
-
     // ---- Speed switches (core/speed.h) ------------------------------------------------------
     SpeedGroup speed;                // instruction level and fast-path switches; load values restored by
                                      // EngineStateClear, so every test starts from them

@@ -48,13 +48,13 @@ int LayerCreate(int index, int width, int height) {
     return 1;
 }
 
-int LayerRecreate(int index, int width, int height) {
+int LayerRecreate(int index, int width, int height, bool clear) {
     LayerSlot *slot = SlotAt(index);
     if (slot == nullptr || width < 0 || height < 0) return 0;
     const size_t values = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
     uint16_t *fresh = x_NewShortUndoReduce(values);
     if (fresh == nullptr) return 0;
-    std::memset(fresh, index == kBackgroundSlot ? 0xFF : 0, values * 2);
+    if (clear) std::memset(fresh, index == kBackgroundSlot ? 0xFF : 0, values * 2);
     ReleaseBuffer(slot->pixels);
     slot->pixels = fresh;
     slot->width = width;

@@ -10,10 +10,11 @@ LayerSlot *SlotAt(int index);
 LayerSlot *SlotWithPixels(int index);
 
 int LayerCreate(int index, int width, int height);
-// The slot's layer made anew at width x height (cleared as LayerCreate
-// clears it). The new buffer is obtained before the old one is released: on
-// shortage the slot keeps its old layer and 0 is returned.
-int LayerRecreate(int index, int width, int height);
+// The slot's layer made anew at width x height, cleared as LayerCreate
+// clears it (or, with clear false, left for the caller to fill whole). The
+// new buffer is obtained before the old one is released: on shortage the
+// slot keeps its old layer and 0 is returned.
+int LayerRecreate(int index, int width, int height, bool clear = true);
 void LayerDelete(int index);
 void LayerSwap(int a, int b);
 int LayerCount();

@@ -54,7 +54,7 @@ int RunChunks(Job &job) {
 
 // Back-off when helping does not pay: on a machine whose cores are taken, a
 // worker may be woken late or stopped in the middle of its chunk, and the
-// caller then waits longer than the whole job would take on one thread.
+// caller then does the job alone or waits longer than it would take alone.
 // After such a job the next ones run on the calling thread, twice as many
 // each time it happens again (up to 256; a job that paid halves the count),
 // then helpers are tried again.
@@ -94,7 +94,8 @@ void SetParallelWorkFloor(int64_t floor) { g_engine.speed.parallelWorkFloor = fl
 void RunOnWorkers(int units, int team, WorkerBody body, void *ctx) {
     if (units <= 0) return;
     team = std::min(team, kMaxWorkers + 1);
-    if (team > 1 && g_backOff.skip > 0) {
+    const bool backOff = g_workFloor == kMinParallelWork;  // off while tests lower the floor
+    if (team > 1 && backOff && g_backOff.skip > 0) {
         --g_backOff.skip;
         team = 1;
     }
@@ -131,12 +132,14 @@ void RunOnWorkers(int units, int team, WorkerBody body, void *ctx) {
         pool.job = nullptr;
         pool.left.wait(hold, [&] { return job.joined == 0; });
     }
-    // Estimate the one-thread time from the caller's own pace; a job that
-    // took longer than that (plus a tenth) was slowed by its helpers.
+    // Estimate the one-thread time from the caller's own pace; helpers that
+    // did not save a tenth of it (late, preempted, or not there at all) did
+    // not pay for waking them.
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     const double own = std::chrono::duration<double>(ownDone - start).count();
     const double alone = ranHere > 0 ? own * units / ranHere : elapsed;
-    if (elapsed > 1.1 * alone + 20e-6) {
+    if (!backOff) return;
+    if (elapsed > 0.9 * alone) {
         g_backOff.penalty = g_backOff.penalty == 0 ? 4 : std::min(256, 2 * g_backOff.penalty);
         g_backOff.skip = g_backOff.penalty;
     } else {

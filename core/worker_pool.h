@@ -21,7 +21,8 @@ constexpr int64_t kMinParallelWork = 24 * 1024;
 
 // The team for a loop of `work` pixel operations: WorkerTeamSize() when the
 // work reaches the floor, else 1. Tests lower the floor to run small scenes
-// in parallel (SetParallelWorkFloor(-1) restores the default).
+// in parallel, which also turns the back-off off so every job uses its team
+// (SetParallelWorkFloor(-1) restores the default).
 int TeamForWork(int64_t work);
 void SetParallelWorkFloor(int64_t floor);
 

@@ -8,22 +8,26 @@
 
 #include "core/engine_state.h"
 #include "imaging/effect_catalogue.h"
+#include "imaging/processing_buffers.h"
 #include "undo/undo.h"
 
 namespace {
 
 bool ProcessingBuffersPresent() {
-    const EngineState &e = g_engine;
-    if (e.IPLSrcBuffer32 == nullptr || e.IPLDstBuffer32 == nullptr) return false;
     // A buffer smaller than the canvas (left from another size) is treated
     // as absent rather than overrun.
-    const int64_t need = int64_t(e.canvasWidth) * int64_t(e.canvasHeight) * 4;
-    return int64_t(e.IPLSrcBuffer32Size) >= need && int64_t(e.IPLDstBuffer32Size) >= need;
+    return HoldsCanvasImage(g_engine.IPLSrcBuffer32, g_engine.IPLSrcBuffer32Size, 4) &&
+           HoldsCanvasImage(g_engine.IPLDstBuffer32, g_engine.IPLDstBuffer32Size, 4);
 }
 
-// Clean-up of every call: the dirty rectangle covers the whole canvas.
+// Clean-up of every call, also when an effect throws: the 24-bit buffers
+// are released and the dirty rectangle covers the whole canvas.
 struct CallCleanup {
-    ~CallCleanup() { UndoInvalidateDirtyCanvas(); }
+    ~CallCleanup() {
+        IPLFreeSrcBuffer24();
+        IPLFreeDstBuffer24();
+        UndoInvalidateDirtyCanvas();
+    }
 };
 
 }  // namespace

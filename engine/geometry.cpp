@@ -1,6 +1,8 @@
 // Whole-canvas geometry operations on every used layer.
 #include "engine/geometry.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "composite/merge.h"
@@ -62,7 +64,8 @@ void ReadLayer(int i, uint8_t *canvas) {
 void ReplaceLayer(int i, int width, int height, const uint8_t *image) {
     LayerSlot &slot = g_engine.layers[i];
     const uint8_t lock = slot.alphaLocked;
-    if (!LayerRecreate(i, width, height)) return;
+    // The load below writes every pixel: no need to clear the new buffer.
+    if (!LayerRecreate(i, width, height, false)) return;
     slot.alphaLocked = 0;
     LoadRGBA32Layer(image, width * 4, i, 0, 0, width, height, 0);
     slot.alphaLocked = lock;
@@ -158,14 +161,20 @@ void IPLSeamCarving(int newWidth, int newHeight) {
 
 void IPLResizePage(int newWidth, int newHeight, const char *anchor, int r, int g, int b) {
     const int W = g_engine.canvasWidth, H = g_engine.canvasHeight;
+    // Sizes no layer can have do nothing (and keep the differences in range).
+    if (!ValidLayerSize(newWidth, newHeight)) return;
     int x = 0, y = 0;
     // Two letters: T, M or B, then L, C or R; anything else places at (0, 0).
     if (anchor != nullptr && anchor[0] != 0 && anchor[1] != 0 && anchor[2] == 0) {
         const bool rowOk = anchor[0] == 'T' || anchor[0] == 'M' || anchor[0] == 'B';
         const bool colOk = anchor[1] == 'L' || anchor[1] == 'C' || anchor[1] == 'R';
         if (rowOk && colOk) {
-            y = AnchorOffset(anchor[0], 'T', 'M', 'B', newHeight - H);
-            x = AnchorOffset(anchor[1], 'L', 'C', 'R', newWidth - W);
+            // Differences of hostile sizes are limited to int (nothing is drawn then).
+            const auto diff = [](int a, int b) {
+                return static_cast<int>(std::clamp<int64_t>(int64_t(a) - b, INT32_MIN, INT32_MAX));
+            };
+            y = AnchorOffset(anchor[0], 'T', 'M', 'B', diff(newHeight, H));
+            x = AnchorOffset(anchor[1], 'L', 'C', 'R', diff(newWidth, W));
         }
     }
     ForEachUsedLayer(newWidth, newHeight, [&](int slot, const uint8_t *src, uint8_t *dst) {

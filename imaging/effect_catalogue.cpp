@@ -22,6 +22,7 @@
 #include "imaging/library/imaging_library.h"
 #include "imaging/library/isl.h"
 #include "imaging/own_filters.h"
+#include "imaging/processing_buffers.h"
 
 namespace {
 
@@ -39,7 +40,11 @@ int Stride4(const EffectCall &c) { return c.W * 4; }
 int Stride3(const EffectCall &c) { return c.W * 3; }
 
 // TSY_IPLUpdateSrcBuffer32: src refilled from the current layer.
-void RefreshSrc(const EffectCall &c, EffectBuffers &b) { GetRGBA32Layer(b.src, Stride4(c), g_engine.currentLayer); }
+void RefreshSrc(const EffectCall &c, EffectBuffers &b) {
+    (void)c;
+    (void)b;
+    IPLUpdateSrcBuffer32();
+}
 
 // TSY_LoadRGBA32Layer over the whole current layer, mask flag 1. The layer
 // rectangle is clipped to the canvas-sized buffer, which holds no more.
@@ -79,241 +84,421 @@ void BalanceTriple(const EffectCall &c, int switchArg, int32_t *t) {
     t[2] = on ? Trunc(c.P(5) - 50) : 0;
 }
 
-#define CORE [](const EffectCall &c, EffectBuffers &b) -> int
-#define SCRIPT [](const EffectCall &c, ScriptValue *v) -> int
-
 // src -> dst, 4 bytes per pixel, of a window filter of size trunc(P3 x 0.2).
-#define WINDOW_CORE(fn) \
-    CORE { return fn(b.src, c.W, c.H, 4, Stride4(c), b.dst, Stride4(c), Trunc(c.P(3) * 0.2), 15); }
+using WindowFilterFn = int32_t (*)(const uint8_t *, int32_t, int32_t, int32_t, int32_t, uint8_t *, int32_t, int32_t,
+                                   int32_t);
+template <WindowFilterFn Fn>
+int WindowCore(const EffectCall &c, EffectBuffers &b) {
+    return Fn(b.src, c.W, c.H, 4, Stride4(c), b.dst, Stride4(c), Trunc(c.P(3) * 0.2), 15);
+}
 
-#define BILATERAL_CORE                                                                                    \
-    CORE {                                                                                                \
-        const int radius = c.lo(11) == 1 ? std::max(1, Trunc(c.P(3))) : std::max(1, Trunc(c.P(3) * 0.2)); \
-        return is5_BilateralFilterImage(b.src24, c.W, c.H, 3, Stride3(c), b.dst24, Stride3(c), radius, 0, \
-                                        std::max(0.1, c.P(4) * 0.25), 263);                               \
+int BilateralCore(const EffectCall &c, EffectBuffers &b) {
+    const int radius = c.lo(11) == 1 ? std::max(1, Trunc(c.P(3))) : std::max(1, Trunc(c.P(3) * 0.2));
+    return is5_BilateralFilterImage(b.src24, c.W, c.H, 3, Stride3(c), b.dst24, Stride3(c), radius, 0,
+                                    std::max(0.1, c.P(4) * 0.25), 263);
+}
+
+int DuotoneCore(const EffectCall &c, EffectBuffers &b) {
+    // Packed in unsigned arithmetic: sliders beyond their range wrap.
+    const int32_t colour = int32_t(uint32_t(Trunc(c.P(3) * 2.559)) + 256u * uint32_t(Trunc(c.P(4) * 2.559)) +
+                                   65536u * uint32_t(Trunc(c.P(5) * 2.559)));
+    return ISE3DuotoneImage(b.src, c.W, c.H, 4, Stride4(c), colour, 0);
+}
+
+int UnsharpCore(const EffectCall &c, EffectBuffers &b) {
+    // Sliders give 1 .. 10 passes; values beyond the slider are held at 100
+    // so that a stray argument cannot keep the host busy for hours.
+    const int passes = std::clamp(Trunc(c.P(6) * 0.1), 1, 100);
+    const size_t bytes = size_t(c.W) * size_t(c.H) * 3;
+    for (int i = 0; i < passes; ++i) {
+        IS3UnsharpMaskImage(b.src24, c.W, c.H, 3, Stride3(c), b.dst24, Stride3(c), Trunc(c.P(3) * 2.559), c.P(4) * 0.01,
+                            c.P(5) * 0.04 + 0.2, 7);
+        std::memcpy(b.src24, b.dst24, bytes);
     }
+    return 1;
+}
+
+// ---- Cores of the table rows ----------------------------------------------------------------
+
+int BlurCore(const EffectCall &c, EffectBuffers &b) {
+    return IS3BlurImage(b.src, c.W, c.H, 4, Stride4(c), b.dst, Stride4(c), Trunc(c.P(3)), 15);
+}
+
+int BlurMoreCore(const EffectCall &c, EffectBuffers &b) {
+    return ISE40_BlurImage(b.src, c.W, c.H, 4, Stride4(c), b.dst, Stride4(c), Trunc(c.P(3) * 0.2), c.P(4) * 0.01, 15);
+}
+
+int GaussianBlurCore(const EffectCall &c, EffectBuffers &b) {
+    const double sigma = c.lo(11) == 0 ? c.P(3) * 0.4 + 0.6 : c.P(3) * 0.01 * double(std::max(c.W, c.H)) * 0.05;
+    return is5_GaussianBlurImage(b.src, c.W, c.H, 4, Stride4(c), b.dst, Stride4(c), sigma, 271);
+}
+
+int MotionBlurCore(const EffectCall &c, EffectBuffers &b) {
+    return ISE3MotionBlur(b.src, c.W, c.H, 4, Stride4(c), b.dst, Stride4(c), c.P(3) * 0.01 * 360 - 180, c.P(4) * 0.2,
+                          Trunc(c.P(5)), 0);
+}
+
+int MotionBlur2Core(const EffectCall &c, EffectBuffers &b) {
+    return is5_MotionBlur(b.src, c.W, c.H, 4, Stride4(c), b.dst, Stride4(c), (c.P(3) * 0.01 * 360 - 180) * 0.0174532925,
+                          c.P(4) * 0.2 + 2, 15);
+}
+
+int RadialBlurCore(const EffectCall &c, EffectBuffers &b) {
+    return ISE3MotionBlur(b.src, c.W, c.H, 4, Stride4(c), b.dst, Stride4(c), 0, c.P(3) * 0.2, Trunc(c.P(4)), 1);
+}
+
+int RadialBlur2Core(const EffectCall &c, EffectBuffers &b) {
+    return is5_RadialBlur(b.src, c.W, c.H, 4, Stride4(c), b.dst, Stride4(c), c.P(3) * 0.0027777778, c.P(4) * 0.01,
+                          Trunc(c.P(5) * 0.01 * c.W), Trunc(c.P(6) * 0.01 * c.H), 15);
+}
+
+int ZoomBlurCore(const EffectCall &c, EffectBuffers &b) {
+    return ISE3MotionBlur(b.src, c.W, c.H, 4, Stride4(c), b.dst, Stride4(c), 0, c.P(3) * 0.2, Trunc(c.P(4)), 2);
+}
+
+int ZoomBlur2Core(const EffectCall &c, EffectBuffers &b) {
+    return is5_ZoomBlur(b.src, c.W, c.H, 4, Stride4(c), b.dst, Stride4(c), c.P(3) * 0.01, Trunc(c.P(4) * 0.01 * c.W),
+                        Trunc(c.P(5) * 0.01 * c.H), 15);
+}
+
+int DespeckleCore(const EffectCall &c, EffectBuffers &b) {
+    return IS3DespeckleImage(b.src, c.W, c.H, 4, Stride4(c), 7);
+}
+
+int DustAndScratchesCore(const EffectCall &c, EffectBuffers &b) {
+    return ISE3DustAndScratches(b.src24, c.W, c.H, 3, Stride3(c), b.dst24, Stride3(c), std::max(2, Trunc(c.P(3))),
+                                Trunc(255 - c.P(4) * 2.559), c.P(5) * 0.01, 7);
+}
+
+int DeinterlaceCore(const EffectCall &c, EffectBuffers &b) {
+    return IS3Deinterlace(b.src, c.W, c.H, 4, Stride4(c), c.lo(11) == 0 ? 5 : 1);
+}
+
+int BrightnessAndContrastCore(const EffectCall &c, EffectBuffers &b) {
+    return IS3AdjustBrightnessContrast(b.src, c.W, c.H, 4, Stride4(c), c.P(3) * 0.02 - 1, c.P(4) * 0.02 - 1, 1);
+}
+
+int GammaCore(const EffectCall &c, EffectBuffers &b) {
+    return IS3AdjustGamma(b.src, c.W, c.H, 4, Stride4(c), c.P(3) * 0.02, 0);
+}
+
+int HistogramEqualizeCore(const EffectCall &c, EffectBuffers &b) {
+    return IS40_BrightnessHistogramEqualizeImage(b.src, c.W, c.H, 4, Stride4(c), Trunc(c.P(3) * 2.559),
+                                                 Trunc(c.P(4) * 2.559), 15);
+}
+
+int HistogramStretchCore(const EffectCall &c, EffectBuffers &b) {
+    return IS40_BrightnessHistogramStretchImage(b.src, c.W, c.H, 4, Stride4(c), c.P(3), c.P(4), 0, 0);
+}
+
+int HistogramEqualizePHASEDOUTCore(const EffectCall &c, EffectBuffers &b) {
+    return IS40_HistogramEqualizeImage(b.src, c.W, c.H, 4, Stride4(c), Trunc(c.P(3) * 2.559), Trunc(c.P(4) * 2.559),
+                                       15);
+}
+
+int HistogramStretchPHASEDOUTCore(const EffectCall &c, EffectBuffers &b) {
+    return IS40_HistogramStretchImage(b.src, c.W, c.H, 4, Stride4(c), c.P(3), c.P(4), 0, 15);
+}
+
+int BrightnessHistogramStretchHSLCore(const EffectCall &c, EffectBuffers &b) {
+    return IS3BrightnessHistogramStretchImageInHSL(b.src, c.W, c.H, 4, Stride4(c), c.P(3), c.P(4), 0);
+}
+
+int ColorizeScript(const EffectCall &c, ScriptValue *v) {
+    v[0] = {3, Trunc(c.P(3) * 2.559)};
+    v[1] = {4, Trunc(c.P(4) * 2.559)};
+    v[2] = {5, Trunc(c.P(5) * 2.559)};
+    return 3;
+}
+
+int AdjustColorBalanceCore(const EffectCall &c, EffectBuffers &b) {
+    int32_t s[3], m[3], h[3];
+    BalanceTriple(c, 11, s);
+    BalanceTriple(c, 12, m);
+    BalanceTriple(c, 13, h);
+    return ISE40_AdjustImageColorBalance(b.src, c.W, c.H, 4, Stride4(c), s, m, h, Trunc(c.P(6) - 50), 0);
+}
+
+int AdjustHSLCore(const EffectCall &c, EffectBuffers &b) {
+    ProcessBufferHSLAdjust(b.src, c.W, c.H, Trunc(c.P(3) * 3.6 - 180), Trunc(c.P(4) * 2 - 100),
+                           Trunc(c.P(5) * 2 - 100));
+    return 1;
+}
+
+int AdjustHSVCore(const EffectCall &c, EffectBuffers &b) {
+    ProcessBufferHSVAdjust(b.src, c.W, c.H, Trunc(c.P(3) * 3.6 - 180), Trunc(c.P(4) * 2 - 100),
+                           Trunc(c.P(5) * 2 - 100));
+    return 1;
+}
+
+int GrayscaleCore(const EffectCall &c, EffectBuffers &b) {
+    std::vector<uint8_t> plane = Plane(c);
+    if (!b.dst24 || !IS3ImageToGrayScale8Bit(b.src, c.W, c.H, 4, Stride4(c), plane.data(), c.W, 0)) return 0;
+    if (!GreyToRGB24(c, plane.data(), b.dst24)) return 0;
+    LoadRGB24(b.dst24, Stride3(c), 1);
+    return 1;
+}
+
+int HyperSaturationCore(const EffectCall &c, EffectBuffers &b) {
+    const double s = c.p[3] > 50.0f ? (c.P(3) - 50) * 0.02 * 9 + 1 : c.P(3) * 0.02 * 11 - 10;
+    return IS3ModifyImageSaturation(b.src, c.W, c.H, 4, Stride4(c), s);
+}
+
+int NegativeCore(const EffectCall &c, EffectBuffers &b) { return ISE3InvertImage(b.src24, c.W, c.H, 3, Stride3(c), 0); }
+
+int PosterizeCore(const EffectCall &c, EffectBuffers &b) { return ISE3PosterizeRGB(b.src24, c.W, c.H, Stride3(c), 0); }
+
+int SolarizeCore(const EffectCall &c, EffectBuffers &b) {
+    return ISE3SolarizeImage(b.src24, c.W, c.H, 3, Stride3(c), 0);
+}
+
+int ThresholdCore(const EffectCall &c, EffectBuffers &b) {
+    return ISE3ThresholdFilter(b.src, c.W, c.H, 4, Stride4(c), Trunc(c.P(3) * 2.55), Trunc(c.P(4) * 2.55), 15);
+}
+
+int TintCore(const EffectCall &c, EffectBuffers &b) {
+    return ISE3AdjustTint(b.src, c.W, c.H, 4, Stride4(c), Trunc(c.P(3) * 0.01 * 360 - 180), 0);
+}
+
+int WatercolorTintCore(const EffectCall &c, EffectBuffers &b) {
+    const int flags = (c.lo(11) == 1 ? 1 : 0) + (c.lo(12) == 1 ? 2 : 0);
+    return ISE3WatercolorTintRGB(b.src24, c.W, c.H, Stride3(c), b.dst24, Stride3(c), c.P(3) * 0.01, flags);
+}
+
+int HDRICore(const EffectCall &c, EffectBuffers &b) {
+    double mean[4], deviation[4];
+    if (!ISE40_FindImageMean(b.src, c.W, c.H, 4, Stride4(c), mean, 15)) return 0;
+    if (!ISE40_FindImageStandardDeviation(b.src, c.W, c.H, 4, Stride4(c), deviation, 15)) return 0;
+    return ISE40_LocalHistogramEnhancement(b.src, c.W, c.H, 4, Stride4(c), b.dst, Stride4(c), 3, mean, deviation,
+                                           c.P(3) * 0.01, c.P(4) * 0.001, c.P(5) * 0.01, c.P(6) * 0.05, 15);
+}
+
+int AddGaussianNoiseCore(const EffectCall &c, EffectBuffers &b) {
+    return ISE3AddGaussianNoise(b.src, c.W, c.H, 4, Stride4(c), double(Trunc(c.P(3) * 200)), 0.0, c.lo(11), 7);
+}
+
+int AddNegativeExponentialNoiseCore(const EffectCall &c, EffectBuffers &b) {
+    return ISE3AddNegativeExpNoise(b.src, c.W, c.H, 4, Stride4(c), Trunc(c.P(3) * 200), c.lo(11), 7);
+}
+
+int AddRayleighNoiseCore(const EffectCall &c, EffectBuffers &b) {
+    return ISE3AddRayleighNoise(b.src, c.W, c.H, 4, Stride4(c), Trunc(c.P(3) * 200), c.lo(11), 7);
+}
+
+int AddUniformNoiseCore(const EffectCall &c, EffectBuffers &b) {
+    return ISE3AddUniformNoise(b.src, c.W, c.H, 4, Stride4(c), Trunc(c.P(3) * 200), 0.0, c.lo(11), 7);
+}
+
+int ColorNoiseCore(const EffectCall &c, EffectBuffers &b) {
+    return ISE3GenerateColoredNoise(b.src24, c.W, c.H, Stride3(c), c.colour, Trunc(c.P(3)), c.a[9]);
+}
+
+int HugoNoiseCore(const EffectCall &c, EffectBuffers &b) {
+    std::vector<uint8_t> plane = Plane(c);
+    if (!ISE3GenerateHugoNoise(plane.data(), c.W, c.H, c.W, Trunc(c.P(3) * 0.04 + 2), 10 - c.P(4) * 0.1,
+                               1 - c.P(5) * 0.01))
+        return 0;
+    return GreyToRGB24(c, plane.data(), b.dst24);
+}
+
+int PerlinNoiseCore(const EffectCall &c, EffectBuffers &b) {
+    std::vector<uint8_t> plane = Plane(c);
+    if (!ISE3GeneratePerlinNoise(plane.data(), c.W, c.H, c.W, 1 - c.P(3) * 0.01)) return 0;
+    return GreyToRGB24(c, plane.data(), b.dst24);
+}
+
+int SharpenCore(const EffectCall &c, EffectBuffers &b) {
+    return IS3SharpenImage(b.src24, c.W, c.H, 3, Stride3(c), b.dst24, Stride3(c), Trunc(c.P(3)), 7);
+}
+
+int SharpenMoreCore(const EffectCall &c, EffectBuffers &b) {
+    return ISE3SharpenImage(b.src24, c.W, c.H, 3, Stride3(c), b.dst24, Stride3(c), Trunc(c.P(3) * 0.1), c.P(4) * 0.01,
+                            7);
+}
+
+int EdgeScript(const EffectCall &c, ScriptValue *v) {
+    v[0] = {3, Trunc(c.P(3) * 2.559)};
+    v[1] = {4, Trunc(c.P(4))};
+    v[2] = {5, Trunc(c.P(5))};
+    return 3;
+}
+
+int Edge2Core(const EffectCall &c, EffectBuffers &b) {
+    std::vector<uint8_t> grey = Plane(c), edges = Plane(c);
+    if (!IS3ImageToGrayScale8Bit(b.src24, c.W, c.H, 3, Stride3(c), grey.data(), c.W, 0)) return 0;
+    if (!ISE3CannyEdgeDetector(grey.data(), c.W, c.H, c.W, edges.data(), c.W, c.P(3) * 1.8 * 0.01 + 0.6,
+                               c.P(4) * 0.3 * 0.01 + 0.2, c.P(5) * 0.3 * 0.01 * 0.6))
+        return 0;
+    return GreyToRGB24(c, edges.data(), b.dst24);
+}
+
+int BumpScript(const EffectCall &c, ScriptValue *v) {
+    v[0] = {3, Trunc(c.P(3) * 2.559 + 1)};
+    v[1] = {4, Trunc(c.P(4) * 0.5 + 1)};
+    v[2] = {5, Trunc(c.P(5) * 0.5 - 25)};
+    return 3;
+}
+
+int EmbossCore(const EffectCall &c, EffectBuffers &b) {
+    std::vector<uint8_t> grey = Plane(c);
+    if (!IS3ImageToGrayScale8Bit(b.src24, c.W, c.H, 3, Stride3(c), grey.data(), c.W, 0)) return 0;
+    return IS3EmbossRGB(grey.data(), c.W, c.H, c.W, c.P(3) * 3.6 * 0.002777777777777778 * 6.28,
+                        c.P(4) * 3.6 * 0.002777777777777778 * 3.14, Trunc(c.P(5) * 0.5), b.src24, Stride3(c), b.dst24,
+                        Stride3(c));
+}
+
+int Emboss2Script(const EffectCall &c, ScriptValue *v) {
+    v[0] = {3, Trunc(c.P(3) * 2.559 + 1)};
+    v[1] = {4, Trunc(c.P(4) * 3.6)};
+    v[2] = {5, Trunc(c.P(5) * 1.8)};
+    v[3] = {7, Trunc(c.P(6))};
+    return 4;
+}
+
+int BevelCore(const EffectCall &c, EffectBuffers &b) {
+    const int m = std::min(c.W, c.H) / 2;
+    const int w = c.lo(11) != 0 ? Trunc(c.P(3) * 0.01 * m) : Trunc(c.P(3));
+    return ISE3ShadeBevelEdge(b.src24, c.W, c.H, Stride3(c), w, 3, 0, double(Trunc(c.P(4) * 2.559)),
+                              double(Trunc(c.P(5) * 2.559)), double(Trunc(c.P(6) * 2.559)),
+                              double(Trunc(c.P(7) * 2.559)), double(Trunc(c.P(8) * 5)));
+}
+
+int FingerprintCore(const EffectCall &c, EffectBuffers &b) {
+    std::vector<uint8_t> grey = Plane(c), print = Plane(c);
+    if (!IS3ImageToGrayScale8Bit(b.src, c.W, c.H, 4, Stride4(c), grey.data(), c.W, 0)) return 0;
+    if (!ISE3Fingerprint(grey.data(), c.W, c.H, c.W, print.data(), c.W, double(Trunc(c.P(3))), Trunc(c.P(4) * 0.1),
+                         c.lo(11)))
+        return 0;
+    return GreyToRGB24(c, print.data(), b.dst24);
+}
+
+int GlowInnerCore(const EffectCall &c, EffectBuffers &b) { return Glow(c, b, true); }
+
+int GlowOuterCore(const EffectCall &c, EffectBuffers &b) { return Glow(c, b, false); }
+
+int MaximumScript(const EffectCall &c, ScriptValue *v) {
+    v[0] = {3, Trunc(c.P(3) * 0.25 + 1)};
+    return 1;
+}
+
+int MinimumScript(const EffectCall &c, ScriptValue *v) {
+    v[0] = {3, Trunc(c.P(3) * 0.25 + 1)};
+    return 1;
+}
+
+int OilPaintCore(const EffectCall &c, EffectBuffers &b) {
+    const int flags = (c.lo(11) == 1 ? 1 : 0) + (c.lo(12) == 1 ? 2 : 0);
+    return ISE3OilPaintRGB(b.src24, c.W, c.H, Stride3(c), b.dst24, Stride3(c), Trunc(c.P(3) * 0.01 * 10 + 2),
+                           Trunc(c.P(4) * 0.01 * 255), flags);
+}
+
+int StippleCore(const EffectCall &c, EffectBuffers &b) {
+    return ISE3Stipple(b.src24, c.W, c.H, Stride3(c), b.dst24, Stride3(c), Trunc(c.P(3)), c.a[9], c.a[10]);
+}
+
+int HalftoneCore(const EffectCall &c, EffectBuffers &b) {
+    return ISE3HalftoneImage(b.src24, c.W, c.H, 3, Stride3(c), std::max(1, Trunc(c.P(3) * 0.5)), c.lo(11));
+}
+
+int MosaicCore(const EffectCall &c, EffectBuffers &b) {
+    return ISE3MosaicImage(b.src, c.W, c.H, 4, Stride4(c), std::max(1, Trunc(c.P(3) * 0.5)));
+}
+
+int CrackleCore(const EffectCall &c, EffectBuffers &b) {
+    return ISE3CrackleRGB(b.src24, c.W, c.H, Stride3(c), b.dst24, Stride3(c), c.a[9], Trunc(c.P(3)), c.lo(11));
+}
+
+int GausyCore(const EffectCall &c, EffectBuffers &b) {
+    return ISE3GauzyRGB(b.src24, c.W, c.H, Stride3(c), b.dst24, Stride3(c), std::max(0.01, c.P(3) * 0.01),
+                        c.P(4) * 0.01, c.P(5) * 0.01, c.a[9]);
+}
+
+int ScribbleCore(const EffectCall &c, EffectBuffers &b) {
+    return ISE3Scribble(b.src24, c.W, c.H, Stride3(c), b.dst24, Stride3(c), c.a[9], c.lo(11), Trunc(c.P(3)));
+}
 
 const EffectRow kRows[] = {
+
     // ---- Catalogue part 1: blurs and smoothing ----
-    {"Blur", EffectPath::A,
-     CORE{return IS3BlurImage(b.src, c.W, c.H, 4, Stride4(c), b.dst, Stride4(c), Trunc(c.P(3)), 15);
-}  // namespace
-, 0, nullptr, nullptr, "`IS3BlurImage`, strength trunc(P3), channel mask 15"
-}
-, {"Blur More", EffectPath::A,
-   CORE{return ISE40_BlurImage(b.src, c.W, c.H, 4, Stride4(c), b.dst, Stride4(c), Trunc(c.P(3) * 0.2), c.P(4) * 0.01,
-                               15);
-}
-, 0, nullptr, nullptr, "`ISE40_BlurImage`, radius trunc(P3 × 0.2), amount P4 × 0.01, mask 15"
-}
-, {"Gaussian Blur", EffectPath::A,
-   CORE{const double sigma = c.lo(11) == 0 ? c.P(3) * 0.4 + 0.6 : c.P(3) * 0.01 * double(std::max(c.W, c.H)) * 0.05;
-return is5_GaussianBlurImage(b.src, c.W, c.H, 4, Stride4(c), b.dst, Stride4(c), sigma, 271);
-}
-, 0, nullptr, nullptr,
-    "`is5_GaussianBlurImage`, sigma P3 × 0.4 + 0.6 when lo(A11) = 0, otherwise P3 × 0.01 × max(W, H) × 0.05; "
-    "flags 271"
-}
-, {"Motion Blur", EffectPath::A,
-   CORE{return ISE3MotionBlur(b.src, c.W, c.H, 4, Stride4(c), b.dst, Stride4(c), c.P(3) * 0.01 * 360 - 180,
-                              c.P(4) * 0.2, Trunc(c.P(5)), 0);
-}
-, 0, nullptr, nullptr, "`ISE3MotionBlur`, angle P3 × 0.01 × 360 − 180, distance P4 × 0.2, trunc(P5), kind 0"
-}
-, {"Motion Blur 2", EffectPath::A,
-   CORE{return is5_MotionBlur(b.src, c.W, c.H, 4, Stride4(c), b.dst, Stride4(c),
-                              (c.P(3) * 0.01 * 360 - 180) * 0.0174532925, c.P(4) * 0.2 + 2, 15);
-}
-, 0, nullptr, nullptr,
-    "`is5_MotionBlur`, angle (P3 × 0.01 × 360 − 180) × 0.0174532925 (radians), length P4 × 0.2 + 2, mask 15"
-}
-, {"Radial Blur", EffectPath::A,
-   CORE{return ISE3MotionBlur(b.src, c.W, c.H, 4, Stride4(c), b.dst, Stride4(c), 0, c.P(3) * 0.2, Trunc(c.P(4)), 1);
-}
-, 0, nullptr, nullptr, "`ISE3MotionBlur`, angle 0, distance P3 × 0.2, trunc(P4), kind 1"
-}
-, {"Radial Blur 2", EffectPath::A,
-   CORE{return is5_RadialBlur(b.src, c.W, c.H, 4, Stride4(c), b.dst, Stride4(c), c.P(3) * 0.0027777778, c.P(4) * 0.01,
-                              Trunc(c.P(5) * 0.01 * c.W), Trunc(c.P(6) * 0.01 * c.H), 15);
-}
-, 0, nullptr, nullptr,
-    "`is5_RadialBlur`, angle P3 × 0.0027777778, amount P4 × 0.01, centre (trunc(P5 × 0.01 × W), "
-    "trunc(P6 × 0.01 × H)), mask 15"
-}
-, {"Zoom Blur", EffectPath::A,
-   CORE{return ISE3MotionBlur(b.src, c.W, c.H, 4, Stride4(c), b.dst, Stride4(c), 0, c.P(3) * 0.2, Trunc(c.P(4)), 2);
-}
-, 0, nullptr, nullptr, "`ISE3MotionBlur`, angle 0, distance P3 × 0.2, trunc(P4), kind 2"
-}
-, {"Zoom Blur 2", EffectPath::A,
-   CORE{return is5_ZoomBlur(b.src, c.W, c.H, 4, Stride4(c), b.dst, Stride4(c), c.P(3) * 0.01,
-                            Trunc(c.P(4) * 0.01 * c.W), Trunc(c.P(5) * 0.01 * c.H), 15);
-}
-, 0, nullptr, nullptr, "`is5_ZoomBlur`, amount P3 × 0.01, centre (trunc(P4 × 0.01 × W), trunc(P5 × 0.01 × H)), mask 15"
-}
-,
-    {"Noise Reduction 2",
-     EffectPath::CToDst,
-     BILATERAL_CORE,
-     0,
-     nullptr,
-     nullptr,
+    {"Blur", EffectPath::A, BlurCore, 0, nullptr, nullptr, "`IS3BlurImage`, strength trunc(P3), channel mask 15"},
+    {"Blur More", EffectPath::A, BlurMoreCore, 0, nullptr, nullptr,
+     "`ISE40_BlurImage`, radius trunc(P3 × 0.2), amount P4 × 0.01, mask 15"},
+    {"Gaussian Blur", EffectPath::A, GaussianBlurCore, 0, nullptr, nullptr,
+     "`is5_GaussianBlurImage`, sigma P3 × 0.4 + 0.6 when lo(A11) = 0, otherwise P3 × 0.01 × max(W, H) × 0.05; "
+     "flags 271"},
+    {"Motion Blur", EffectPath::A, MotionBlurCore, 0, nullptr, nullptr,
+     "`ISE3MotionBlur`, angle P3 × 0.01 × 360 − 180, distance P4 × 0.2, trunc(P5), kind 0"},
+    {"Motion Blur 2", EffectPath::A, MotionBlur2Core, 0, nullptr, nullptr,
+     "`is5_MotionBlur`, angle (P3 × 0.01 × 360 − 180) × 0.0174532925 (radians), length P4 × 0.2 + 2, mask 15"},
+    {"Radial Blur", EffectPath::A, RadialBlurCore, 0, nullptr, nullptr,
+     "`ISE3MotionBlur`, angle 0, distance P3 × 0.2, trunc(P4), kind 1"},
+    {"Radial Blur 2", EffectPath::A, RadialBlur2Core, 0, nullptr, nullptr,
+     "`is5_RadialBlur`, angle P3 × 0.0027777778, amount P4 × 0.01, centre (trunc(P5 × 0.01 × W), "
+     "trunc(P6 × 0.01 × H)), mask 15"},
+    {"Zoom Blur", EffectPath::A, ZoomBlurCore, 0, nullptr, nullptr,
+     "`ISE3MotionBlur`, angle 0, distance P3 × 0.2, trunc(P4), kind 2"},
+    {"Zoom Blur 2", EffectPath::A, ZoomBlur2Core, 0, nullptr, nullptr,
+     "`is5_ZoomBlur`, amount P3 × 0.01, centre (trunc(P4 × 0.01 × W), trunc(P5 × 0.01 × H)), mask 15"},
+    {"Noise Reduction 2", EffectPath::CToDst, BilateralCore, 0, nullptr, nullptr,
      "`is5_BilateralFilterImage`, 3 bytes per pixel, radius max(1, trunc(P3)) when lo(A11) = 1, otherwise "
      "max(1, trunc(P3 × 0.2)); 0; amount max(0.1, P4 × 0.25); flags 263"},
-    {"Surface Blur", EffectPath::CToDst, BILATERAL_CORE, 0, nullptr, nullptr, "as \"Noise Reduction 2\""},
-    {"Arithmetic Mean",
-     EffectPath::APlus,
-     WINDOW_CORE(ISE3ArithmeticMeanFilter),
-     0,
-     nullptr,
-     nullptr,
+    {"Surface Blur", EffectPath::CToDst, BilateralCore, 0, nullptr, nullptr, "as \"Noise Reduction 2\""},
+    {"Arithmetic Mean", EffectPath::APlus, WindowCore<ISE3ArithmeticMeanFilter>, 0, nullptr, nullptr,
      "`ISE3ArithmeticMeanFilter`, size trunc(P3 × 0.2), mask 15"},
-    {"Midpoint",
-     EffectPath::APlus,
-     WINDOW_CORE(ISE3MidpointFilter),
-     0,
-     nullptr,
-     nullptr,
+    {"Midpoint", EffectPath::APlus, WindowCore<ISE3MidpointFilter>, 0, nullptr, nullptr,
      "`ISE3MidpointFilter`, size trunc(P3 × 0.2), mask 15"},
-    {"Geometric Mean",
-     EffectPath::A0,
-     WINDOW_CORE(ISE3GeometricMeanFilter),
-     0,
-     nullptr,
-     nullptr,
+    {"Geometric Mean", EffectPath::A0, WindowCore<ISE3GeometricMeanFilter>, 0, nullptr, nullptr,
      "`ISE3GeometricMeanFilter`, size trunc(P3 × 0.2), mask 15"},
-    {"Harmonic Mean",
-     EffectPath::A0,
-     WINDOW_CORE(ISE3HarmonicMeanFilter),
-     0,
-     nullptr,
-     nullptr,
+    {"Harmonic Mean", EffectPath::A0, WindowCore<ISE3HarmonicMeanFilter>, 0, nullptr, nullptr,
      "`ISE3HarmonicMeanFilter`, size trunc(P3 × 0.2), mask 15"},
-    {"Maximum2",
-     EffectPath::A0,
-     WINDOW_CORE(ISE3MaximumFilter),
-     0,
-     nullptr,
-     nullptr,
+    {"Maximum2", EffectPath::A0, WindowCore<ISE3MaximumFilter>, 0, nullptr, nullptr,
      "`ISE3MaximumFilter`, size trunc(P3 × 0.2), mask 15"},
-    {"Minimum2",
-     EffectPath::A0,
-     WINDOW_CORE(ISE3MinimumFilter),
-     0,
-     nullptr,
-     nullptr,
+    {"Minimum2", EffectPath::A0, WindowCore<ISE3MinimumFilter>, 0, nullptr, nullptr,
      "`ISE3MinimumFilter`, size trunc(P3 × 0.2), mask 15"},
-    {"Median",
-     EffectPath::A0,
-     WINDOW_CORE(ISE3MedianCutImage),
-     0,
-     nullptr,
-     nullptr,
+    {"Median", EffectPath::A0, WindowCore<ISE3MedianCutImage>, 0, nullptr, nullptr,
      "`ISE3MedianCutImage`, size trunc(P3 × 0.2), mask 15"},
-    {"Despeckle", EffectPath::B, CORE{return IS3DespeckleImage(b.src, c.W, c.H, 4, Stride4(c), 7);
-}
-, 0, nullptr, nullptr, "`IS3DespeckleImage`, mask 7"
-}
-, {"Dust and Scratches", EffectPath::CToDst,
-   CORE{return ISE3DustAndScratches(b.src24, c.W, c.H, 3, Stride3(c), b.dst24, Stride3(c), std::max(2, Trunc(c.P(3))),
-                                    Trunc(255 - c.P(4) * 2.559), c.P(5) * 0.01, 7);
-}
-, 0, nullptr, nullptr,
-    "`ISE3DustAndScratches`, 3 bytes per pixel, radius max(2, trunc(P3)), threshold trunc(255 − P4 × 2.559), "
-    "amount P5 × 0.01, mask 7"
-}
-, {"Deinterlace", EffectPath::B, CORE{return IS3Deinterlace(b.src, c.W, c.H, 4, Stride4(c), c.lo(11) == 0 ? 5 : 1);
-}
-, 0, nullptr, nullptr, "`IS3Deinterlace`, mode 5 when lo(A11) = 0, otherwise 1"
-}
-, {"Anti Alias", EffectPath::OPlusCanvas, nullptr, 0, nullptr, nullptr, "own filter"},
+    {"Despeckle", EffectPath::B, DespeckleCore, 0, nullptr, nullptr, "`IS3DespeckleImage`, mask 7"},
+    {"Dust and Scratches", EffectPath::CToDst, DustAndScratchesCore, 0, nullptr, nullptr,
+     "`ISE3DustAndScratches`, 3 bytes per pixel, radius max(2, trunc(P3)), threshold trunc(255 − P4 × 2.559), "
+     "amount P5 × 0.01, mask 7"},
+    {"Deinterlace", EffectPath::B, DeinterlaceCore, 0, nullptr, nullptr,
+     "`IS3Deinterlace`, mode 5 when lo(A11) = 0, otherwise 1"},
+    {"Anti Alias", EffectPath::OPlusCanvas, nullptr, 0, nullptr, nullptr, "own filter"},
     {"Adaptive Blur", EffectPath::OPlusCanvas, nullptr, 0, nullptr, nullptr, "own filter"},
     {"Detail Blur", EffectPath::OPlusCanvas, nullptr, 0, nullptr, nullptr, "own filter"},
     {"Value Blur", EffectPath::OPlusCanvas, nullptr, 0, nullptr, nullptr, "own filter"},
-    {"Smart Blur",
-     EffectPath::OPlusCanvas,
-     nullptr,
-     0,
-     nullptr,
-     "Noise Reduction",
+    {"Smart Blur", EffectPath::OPlusCanvas, nullptr, 0, nullptr, "Noise Reduction",
      "own filter \"Noise Reduction\" with p1 = 0, p2 = 0, p3 … p19 = A3 … A19"},
     {"Noise Reduction", EffectPath::OPlus, nullptr, 0, nullptr, nullptr, "own filter"},
     {"Noise Reduction RGB", EffectPath::OPlus, nullptr, 0, nullptr, nullptr, "own filter"},
 
     // ---- Catalogue part 2: tone and colour ----
-    {"Brightness and Contrast", EffectPath::BCanvas,
-     CORE{return IS3AdjustBrightnessContrast(b.src, c.W, c.H, 4, Stride4(c), c.P(3) * 0.02 - 1, c.P(4) * 0.02 - 1, 1);
-}
-, 0, nullptr, nullptr, "`IS3AdjustBrightnessContrast`, brightness P3 × 0.02 − 1, contrast P4 × 0.02 − 1, 1"
-}
-, {"Gamma", EffectPath::B, CORE{return IS3AdjustGamma(b.src, c.W, c.H, 4, Stride4(c), c.P(3) * 0.02, 0);
-}
-, 0, nullptr, nullptr, "`IS3AdjustGamma`, gamma P3 × 0.02, 0"
-}
-, {"Histogram Equalize", EffectPath::B,
-   CORE{return IS40_BrightnessHistogramEqualizeImage(b.src, c.W, c.H, 4, Stride4(c), Trunc(c.P(3) * 2.559),
-                                                     Trunc(c.P(4) * 2.559), 15);
-}
-, 0, nullptr, nullptr, "`IS40_BrightnessHistogramEqualizeImage`, trunc(P3 × 2.559), trunc(P4 × 2.559), mask 15"
-}
-, {"Histogram Stretch", EffectPath::B,
-   CORE{return IS40_BrightnessHistogramStretchImage(b.src, c.W, c.H, 4, Stride4(c), c.P(3), c.P(4), 0, 0);
-}
-, 0, nullptr, nullptr, "`IS40_BrightnessHistogramStretchImage`, P3, P4 (as doubles), 0, 0"
-}
-, {"Histogram Equalize PHASED OUT", EffectPath::B,
-   CORE{return IS40_HistogramEqualizeImage(b.src, c.W, c.H, 4, Stride4(c), Trunc(c.P(3) * 2.559), Trunc(c.P(4) * 2.559),
-                                           15);
-}
-, 0, nullptr, nullptr, "`IS40_HistogramEqualizeImage`, trunc(P3 × 2.559), trunc(P4 × 2.559), mask 15"
-}
-, {"Histogram Stretch PHASED OUT", EffectPath::B,
-   CORE{return IS40_HistogramStretchImage(b.src, c.W, c.H, 4, Stride4(c), c.P(3), c.P(4), 0, 15);
-}
-, 0, nullptr, nullptr, "`IS40_HistogramStretchImage`, P3, P4, 0, mask 15"
-}
-, {"Brightness Histogram Stretch HSL", EffectPath::B,
-   CORE{return IS3BrightnessHistogramStretchImageInHSL(b.src, c.W, c.H, 4, Stride4(c), c.P(3), c.P(4), 0);
-}
-, 0, nullptr, nullptr, "`IS3BrightnessHistogramStretchImageInHSL`, P3, P4, 0"
-}
-, {"Colorize", EffectPath::S, nullptr, 28, SCRIPT{v[0] = {3, Trunc(c.P(3) * 2.559)};
-v[1] = {4, Trunc(c.P(4) * 2.559)};
-v[2] = {5, Trunc(c.P(5) * 2.559)};
-return 3;
-}
-, nullptr, "script effect 28; 3: trunc(P3 × 2.559), 4: trunc(P4 × 2.559), 5: trunc(P5 × 2.559)"
-}
-, {"Adjust Color Balance", EffectPath::B, CORE{int32_t s[3], m[3], h[3];
-BalanceTriple(c, 11, s);
-BalanceTriple(c, 12, m);
-BalanceTriple(c, 13, h);
-return ISE40_AdjustImageColorBalance(b.src, c.W, c.H, 4, Stride4(c), s, m, h, Trunc(c.P(6) - 50), 0);
-}
-, 0, nullptr, nullptr,
-    "`ISE40_AdjustImageColorBalance` with the triples shadows, midtones, highlights, each (trunc(P3 − 50), "
-    "trunc(P4 − 50), trunc(P5 − 50)) when its switch (lo(A11), lo(A12), lo(A13)) is exactly 1 and (0, 0, 0) "
-    "otherwise; then trunc(P6 − 50) and 0"
-}
-, {"Adjust HSL", EffectPath::B,
-   CORE{ProcessBufferHSLAdjust(b.src, c.W, c.H, Trunc(c.P(3) * 3.6 - 180), Trunc(c.P(4) * 2 - 100),
-                               Trunc(c.P(5) * 2 - 100));
-return 1;
-}
-, 0, nullptr, nullptr,
-    "`TSY_ProcessBuffer_HSLAdjust` on src, hue trunc(P3 × 3.6 − 180), saturation trunc(P4 × 2 − 100), lightness "
-    "trunc(P5 × 2 − 100)"
-}
-, {"Adjust HSV", EffectPath::B,
-   CORE{ProcessBufferHSVAdjust(b.src, c.W, c.H, Trunc(c.P(3) * 3.6 - 180), Trunc(c.P(4) * 2 - 100),
-                               Trunc(c.P(5) * 2 - 100));
-return 1;
-}
-, 0, nullptr, nullptr,
-    "`TSY_ProcessBuffer_HSVAdjust` on src, hue trunc(P3 × 3.6 − 180), saturation trunc(P4 × 2 − 100), value "
-    "trunc(P5 × 2 − 100)"
-}
-, {"Adjust Lab", EffectPath::O, nullptr, 0, nullptr, nullptr, "own filter"},
+    {"Brightness and Contrast", EffectPath::BCanvas, BrightnessAndContrastCore, 0, nullptr, nullptr,
+     "`IS3AdjustBrightnessContrast`, brightness P3 × 0.02 − 1, contrast P4 × 0.02 − 1, 1"},
+    {"Gamma", EffectPath::B, GammaCore, 0, nullptr, nullptr, "`IS3AdjustGamma`, gamma P3 × 0.02, 0"},
+    {"Histogram Equalize", EffectPath::B, HistogramEqualizeCore, 0, nullptr, nullptr,
+     "`IS40_BrightnessHistogramEqualizeImage`, trunc(P3 × 2.559), trunc(P4 × 2.559), mask 15"},
+    {"Histogram Stretch", EffectPath::B, HistogramStretchCore, 0, nullptr, nullptr,
+     "`IS40_BrightnessHistogramStretchImage`, P3, P4 (as doubles), 0, 0"},
+    {"Histogram Equalize PHASED OUT", EffectPath::B, HistogramEqualizePHASEDOUTCore, 0, nullptr, nullptr,
+     "`IS40_HistogramEqualizeImage`, trunc(P3 × 2.559), trunc(P4 × 2.559), mask 15"},
+    {"Histogram Stretch PHASED OUT", EffectPath::B, HistogramStretchPHASEDOUTCore, 0, nullptr, nullptr,
+     "`IS40_HistogramStretchImage`, P3, P4, 0, mask 15"},
+    {"Brightness Histogram Stretch HSL", EffectPath::B, BrightnessHistogramStretchHSLCore, 0, nullptr, nullptr,
+     "`IS3BrightnessHistogramStretchImageInHSL`, P3, P4, 0"},
+    {"Colorize", EffectPath::S, nullptr, 28, ColorizeScript, nullptr,
+     "script effect 28; 3: trunc(P3 × 2.559), 4: trunc(P4 × 2.559), 5: trunc(P5 × 2.559)"},
+    {"Adjust Color Balance", EffectPath::B, AdjustColorBalanceCore, 0, nullptr, nullptr,
+     "`ISE40_AdjustImageColorBalance` with the triples shadows, midtones, highlights, each (trunc(P3 − 50), "
+     "trunc(P4 − 50), trunc(P5 − 50)) when its switch (lo(A11), lo(A12), lo(A13)) is exactly 1 and (0, 0, 0) "
+     "otherwise; then trunc(P6 − 50) and 0"},
+    {"Adjust HSL", EffectPath::B, AdjustHSLCore, 0, nullptr, nullptr,
+     "`TSY_ProcessBuffer_HSLAdjust` on src, hue trunc(P3 × 3.6 − 180), saturation trunc(P4 × 2 − 100), lightness "
+     "trunc(P5 × 2 − 100)"},
+    {"Adjust HSV", EffectPath::B, AdjustHSVCore, 0, nullptr, nullptr,
+     "`TSY_ProcessBuffer_HSVAdjust` on src, hue trunc(P3 × 3.6 − 180), saturation trunc(P4 × 2 − 100), value "
+     "trunc(P5 × 2 − 100)"},
+    {"Adjust Lab", EffectPath::O, nullptr, 0, nullptr, nullptr, "own filter"},
     {"Channel", EffectPath::O, nullptr, 0, nullptr, nullptr, "own filter"},
     {"Fader", EffectPath::O, nullptr, 0, nullptr, nullptr, "own filter"},
     {"Adjust RGBA", EffectPath::O, nullptr, 0, nullptr, nullptr, "own filter"},
@@ -322,274 +507,97 @@ return 1;
     {"Line Art Cleaner", EffectPath::O, nullptr, 0, nullptr, nullptr, "own filter"},
     {"Clamp", EffectPath::O, nullptr, 0, nullptr, nullptr, "own filter"},
     {"Hyper Contrast", EffectPath::O, nullptr, 0, nullptr, nullptr, "own filter"},
-    {"Duotone", EffectPath::B,
-     CORE{const int32_t colour = Trunc(c.P(3) * 2.559) + 256 * Trunc(c.P(4) * 2.559) + 65536 * Trunc(c.P(5) * 2.559);
-return ISE3DuotoneImage(b.src, c.W, c.H, 4, Stride4(c), colour, 0);
-}
-, 0, nullptr, nullptr,
-    "`ISE3DuotoneImage`, colour red trunc(P3 × 2.559), green trunc(P4 × 2.559), blue trunc(P5 × 2.559) packed, 0"
-}
-, {"Grayscale", EffectPath::Own, CORE{std::vector<uint8_t> plane = Plane(c);
-if (!b.dst24 || !IS3ImageToGrayScale8Bit(b.src, c.W, c.H, 4, Stride4(c), plane.data(), c.W, 0)) return 0;
-if (!GreyToRGB24(c, plane.data(), b.dst24)) return 0;
-LoadRGB24(b.dst24, Stride3(c), 1);
-return 1;
-}
-, 0, nullptr, nullptr,
-    "A0: `IS3ImageToGrayScale8Bit` of src into a W × H grey plane, written into all three channels of dst24 "
-    "(`IS3CombineImageChannels`), dst24 loaded with `TSY_LoadRGB24`"
-}
-, {"Hyper Saturation", EffectPath::B,
-   CORE{const double s = c.p[3] > 50.0f ? (c.P(3) - 50) * 0.02 * 9 + 1 : c.P(3) * 0.02 * 11 - 10;
-return IS3ModifyImageSaturation(b.src, c.W, c.H, 4, Stride4(c), s);
-}
-, 0, nullptr, nullptr,
-    "`IS3ModifyImageSaturation` with s = (P3 − 50) × 0.02 × 9 + 1 when P3 > 50, otherwise P3 × 0.02 × 11 − 10"
-}
-, {"Negative", EffectPath::CInPlace, CORE{return ISE3InvertImage(b.src24, c.W, c.H, 3, Stride3(c), 0);
-}
-, 0, nullptr, nullptr, "`ISE3InvertImage`, 3 bytes per pixel, 0"
-}
-, {"Posterize", EffectPath::CInPlace, CORE{return ISE3PosterizeRGB(b.src24, c.W, c.H, Stride3(c), 0);
-}
-, 0, nullptr, nullptr, "`ISE3PosterizeRGB`, 0"
-}
-, {"Solarize", EffectPath::CInPlace, CORE{return ISE3SolarizeImage(b.src24, c.W, c.H, 3, Stride3(c), 0);
-}
-, 0, nullptr, nullptr, "`ISE3SolarizeImage`, 3 bytes per pixel, 0"
-}
-, {"Threshold", EffectPath::B,
-   CORE{return ISE3ThresholdFilter(b.src, c.W, c.H, 4, Stride4(c), Trunc(c.P(3) * 2.55), Trunc(c.P(4) * 2.55), 15);
-}
-, 0, nullptr, nullptr, "`ISE3ThresholdFilter`, low trunc(P3 × 2.55), high trunc(P4 × 2.55), mask 15"
-}
-, {"Tint", EffectPath::B,
-   CORE{return ISE3AdjustTint(b.src, c.W, c.H, 4, Stride4(c), Trunc(c.P(3) * 0.01 * 360 - 180), 0);
-}
-, 0, nullptr, nullptr, "`ISE3AdjustTint`, hue shift trunc(P3 × 0.01 × 360 − 180), 0"
-}
-, {"Watercolor Tint", EffectPath::CToDst, CORE{const int flags = (c.lo(11) == 1 ? 1 : 0) + (c.lo(12) == 1 ? 2 : 0);
-return ISE3WatercolorTintRGB(b.src24, c.W, c.H, Stride3(c), b.dst24, Stride3(c), c.P(3) * 0.01, flags);
-}
-, 0, nullptr, nullptr, "`ISE3WatercolorTintRGB`, amount P3 × 0.01, flags 1 when lo(A11) = 1 plus 2 when lo(A12) = 1"
-}
-, {"HDRI", EffectPath::A0, CORE{double mean[4], deviation[4];
-if (!ISE40_FindImageMean(b.src, c.W, c.H, 4, Stride4(c), mean, 15)) return 0;
-if (!ISE40_FindImageStandardDeviation(b.src, c.W, c.H, 4, Stride4(c), deviation, 15)) return 0;
-return ISE40_LocalHistogramEnhancement(b.src, c.W, c.H, 4, Stride4(c), b.dst, Stride4(c), 3, mean, deviation,
-                                       c.P(3) * 0.01, c.P(4) * 0.001, c.P(5) * 0.01, c.P(6) * 0.05, 15);
-}
-, 0, nullptr, nullptr,
-    "`ISE40_FindImageMean` and `ISE40_FindImageStandardDeviation` of src (mask 15); "
-    "`ISE40_LocalHistogramEnhancement` src into dst with 3, the two tables, P3 × 0.01, P4 × 0.001, P5 × 0.01, "
-    "P6 × 0.05, mask 15"
-}
-,
+    {"Duotone", EffectPath::B, DuotoneCore, 0, nullptr, nullptr,
+     "`ISE3DuotoneImage`, colour red trunc(P3 × 2.559), green trunc(P4 × 2.559), blue trunc(P5 × 2.559) packed, 0"},
+    {"Grayscale", EffectPath::Own, GrayscaleCore, 0, nullptr, nullptr,
+     "A0: `IS3ImageToGrayScale8Bit` of src into a W × H grey plane, written into all three channels of dst24 "
+     "(`IS3CombineImageChannels`), dst24 loaded with `TSY_LoadRGB24`"},
+    {"Hyper Saturation", EffectPath::B, HyperSaturationCore, 0, nullptr, nullptr,
+     "`IS3ModifyImageSaturation` with s = (P3 − 50) × 0.02 × 9 + 1 when P3 > 50, otherwise P3 × 0.02 × 11 − 10"},
+    {"Negative", EffectPath::CInPlace, NegativeCore, 0, nullptr, nullptr, "`ISE3InvertImage`, 3 bytes per pixel, 0"},
+    {"Posterize", EffectPath::CInPlace, PosterizeCore, 0, nullptr, nullptr, "`ISE3PosterizeRGB`, 0"},
+    {"Solarize", EffectPath::CInPlace, SolarizeCore, 0, nullptr, nullptr, "`ISE3SolarizeImage`, 3 bytes per pixel, 0"},
+    {"Threshold", EffectPath::B, ThresholdCore, 0, nullptr, nullptr,
+     "`ISE3ThresholdFilter`, low trunc(P3 × 2.55), high trunc(P4 × 2.55), mask 15"},
+    {"Tint", EffectPath::B, TintCore, 0, nullptr, nullptr,
+     "`ISE3AdjustTint`, hue shift trunc(P3 × 0.01 × 360 − 180), 0"},
+    {"Watercolor Tint", EffectPath::CToDst, WatercolorTintCore, 0, nullptr, nullptr,
+     "`ISE3WatercolorTintRGB`, amount P3 × 0.01, flags 1 when lo(A11) = 1 plus 2 when lo(A12) = 1"},
+    {"HDRI", EffectPath::A0, HDRICore, 0, nullptr, nullptr,
+     "`ISE40_FindImageMean` and `ISE40_FindImageStandardDeviation` of src (mask 15); "
+     "`ISE40_LocalHistogramEnhancement` src into dst with 3, the two tables, P3 × 0.01, P4 × 0.001, P5 × 0.01, "
+     "P6 × 0.05, mask 15"},
 
     // ---- Catalogue part 3: noise, sharpening, relief and artistic effects ----
-    {"Add Gaussian Noise", EffectPath::B,
-     CORE{return ISE3AddGaussianNoise(b.src, c.W, c.H, 4, Stride4(c), double(Trunc(c.P(3) * 200)), 0.0, c.lo(11), 7);
-}
-, 0, nullptr, nullptr, "`ISE3AddGaussianNoise`, amount trunc(P3 × 200) as a double, 0.0, lo(A11), mask 7"
-}
-, {"Add Negative Exponential Noise", EffectPath::B,
-   CORE{return ISE3AddNegativeExpNoise(b.src, c.W, c.H, 4, Stride4(c), Trunc(c.P(3) * 200), c.lo(11), 7);
-}
-, 0, nullptr, nullptr, "`ISE3AddNegativeExpNoise`, amount trunc(P3 × 200), lo(A11), mask 7"
-}
-, {"Add Rayleigh Noise", EffectPath::B,
-   CORE{return ISE3AddRayleighNoise(b.src, c.W, c.H, 4, Stride4(c), Trunc(c.P(3) * 200), c.lo(11), 7);
-}
-, 0, nullptr, nullptr, "`ISE3AddRayleighNoise`, amount trunc(P3 × 200), lo(A11), mask 7"
-}
-, {"Add Uniform Noise", EffectPath::B,
-   CORE{return ISE3AddUniformNoise(b.src, c.W, c.H, 4, Stride4(c), Trunc(c.P(3) * 200), 0.0, c.lo(11), 7);
-}
-, 0, nullptr, nullptr, "`ISE3AddUniformNoise`, amount trunc(P3 × 200), 0.0, lo(A11), mask 7"
-}
-, {"Color Noise", EffectPath::CInPlace,
-   CORE{return ISE3GenerateColoredNoise(b.src24, c.W, c.H, Stride3(c), c.colour, Trunc(c.P(3)), c.a[9]);
-}
-, 0, nullptr, nullptr, "`ISE3GenerateColoredNoise`, colour, trunc(P3), A9"
-}
-, {"Hugo Noise", EffectPath::CToDst, CORE{std::vector<uint8_t> plane = Plane(c);
-if (!ISE3GenerateHugoNoise(plane.data(), c.W, c.H, c.W, Trunc(c.P(3) * 0.04 + 2), 10 - c.P(4) * 0.1, 1 - c.P(5) * 0.01))
-    return 0;
-return GreyToRGB24(c, plane.data(), b.dst24);
-}
-, 0, nullptr, nullptr,
-    "grey plane: `ISE3GenerateHugoNoise` into a W × H plane with trunc(P3 × 0.04 + 2), 10 − P4 × 0.1, "
-    "1 − P5 × 0.01; the plane written into all three channels of dst24"
-}
-, {"Perlin Noise", EffectPath::CToDst, CORE{std::vector<uint8_t> plane = Plane(c);
-if (!ISE3GeneratePerlinNoise(plane.data(), c.W, c.H, c.W, 1 - c.P(3) * 0.01)) return 0;
-return GreyToRGB24(c, plane.data(), b.dst24);
-}
-, 0, nullptr, nullptr, "grey plane: `ISE3GeneratePerlinNoise` with 1 − P3 × 0.01, written into dst24"
-}
-, {"Sharpen", EffectPath::CToDst,
-   CORE{return IS3SharpenImage(b.src24, c.W, c.H, 3, Stride3(c), b.dst24, Stride3(c), Trunc(c.P(3)), 7);
-}
-, 0, nullptr, nullptr, "`IS3SharpenImage`, 3 bytes per pixel, amount trunc(P3), mask 7"
-}
-, {"Sharpen More", EffectPath::CToDst,
-   CORE{return ISE3SharpenImage(b.src24, c.W, c.H, 3, Stride3(c), b.dst24, Stride3(c), Trunc(c.P(3) * 0.1),
-                                c.P(4) * 0.01, 7);
-}
-, 0, nullptr, nullptr, "`ISE3SharpenImage`, radius trunc(P3 × 0.1), amount P4 × 0.01, mask 7"
-}
-, {"Unsharp Mask", EffectPath::CToDst,
-   CORE{// Sliders give 1 .. 10 passes; values beyond the slider are held at 100
-        // so that a stray argument cannot keep the host busy for hours.
-        const int passes = std::clamp(Trunc(c.P(6) * 0.1), 1, 100);
-const size_t bytes = size_t(c.W) * size_t(c.H) * 3;
-for (int i = 0; i < passes; ++i) {
-    IS3UnsharpMaskImage(b.src24, c.W, c.H, 3, Stride3(c), b.dst24, Stride3(c), Trunc(c.P(3) * 2.559), c.P(4) * 0.01,
-                        c.P(5) * 0.04 + 0.2, 7);
-    std::memcpy(b.src24, b.dst24, bytes);
-}
-return 1;
-}
-, 0, nullptr, nullptr,
-    "n = max(1, trunc(P6 × 0.1)) passes (at most 100) of `IS3UnsharpMaskImage` src24 into dst24 with threshold "
-    "trunc(P3 × 2.559), amount P4 × 0.01, radius P5 × 0.04 + 0.2, mask 7, each followed by dst24 copied over "
-    "src24; results not tested; dst24 loaded"
-}
-, {"Edge", EffectPath::S, nullptr, 19, SCRIPT{v[0] = {3, Trunc(c.P(3) * 2.559)};
-v[1] = {4, Trunc(c.P(4))};
-v[2] = {5, Trunc(c.P(5))};
-return 3;
-}
-, nullptr, "script effect 19; 3: trunc(P3 × 2.559), 4: trunc(P4), 5: trunc(P5)"
-}
-, {"Edge2", EffectPath::CToDst, CORE{std::vector<uint8_t> grey = Plane(c), edges = Plane(c);
-if (!IS3ImageToGrayScale8Bit(b.src24, c.W, c.H, 3, Stride3(c), grey.data(), c.W, 0)) return 0;
-if (!ISE3CannyEdgeDetector(grey.data(), c.W, c.H, c.W, edges.data(), c.W, c.P(3) * 1.8 * 0.01 + 0.6,
-                           c.P(4) * 0.3 * 0.01 + 0.2, c.P(5) * 0.3 * 0.01 * 0.6))
-    return 0;
-return GreyToRGB24(c, edges.data(), b.dst24);
-}
-, 0, nullptr, nullptr,
-    "grey plane of src24; `ISE3CannyEdgeDetector` into a second plane with P3 × 1.8 × 0.01 + 0.6, "
-    "P4 × 0.3 × 0.01 + 0.2, P5 × 0.3 × 0.01 × 0.6; the second plane written into dst24"
-}
-, {"Bump", EffectPath::S, nullptr, 27, SCRIPT{v[0] = {3, Trunc(c.P(3) * 2.559 + 1)};
-v[1] = {4, Trunc(c.P(4) * 0.5 + 1)};
-v[2] = {5, Trunc(c.P(5) * 0.5 - 25)};
-return 3;
-}
-, nullptr, "script effect 27; 3: trunc(P3 × 2.559 + 1), 4: trunc(P4 × 0.5 + 1), 5: trunc(P5 × 0.5 − 25)"
-}
-, {"Emboss", EffectPath::CToDst, CORE{std::vector<uint8_t> grey = Plane(c);
-if (!IS3ImageToGrayScale8Bit(b.src24, c.W, c.H, 3, Stride3(c), grey.data(), c.W, 0)) return 0;
-return IS3EmbossRGB(grey.data(), c.W, c.H, c.W, c.P(3) * 3.6 * 0.002777777777777778 * 6.28,
-                    c.P(4) * 3.6 * 0.002777777777777778 * 3.14, Trunc(c.P(5) * 0.5), b.src24, Stride3(c), b.dst24,
-                    Stride3(c));
-}
-, 0, nullptr, nullptr,
-    "grey plane of src24; `IS3EmbossRGB` with the plane, azimuth P3 × 3.6 × 0.002777777777777778 × 6.28, "
-    "elevation P4 × 3.6 × 0.002777777777777778 × 3.14, depth trunc(P5 × 0.5), src24 and dst24"
-}
-, {"Emboss2", EffectPath::S, nullptr, 23, SCRIPT{v[0] = {3, Trunc(c.P(3) * 2.559 + 1)};
-v[1] = {4, Trunc(c.P(4) * 3.6)};
-v[2] = {5, Trunc(c.P(5) * 1.8)};
-v[3] = {7, Trunc(c.P(6))};
-return 4;
-}
-, nullptr, "script effect 23; 3: trunc(P3 × 2.559 + 1), 4: trunc(P4 × 3.6), 5: trunc(P5 × 1.8), 7: trunc(P6)"
-}
-, {"Bas Relief", EffectPath::O, nullptr, 0, nullptr, nullptr, "own filter"},
-    {"Bevel", EffectPath::CInPlace, CORE{const int m = std::min(c.W, c.H) / 2;
-const int w = c.lo(11) != 0 ? Trunc(c.P(3) * 0.01 * m) : Trunc(c.P(3));
-return ISE3ShadeBevelEdge(b.src24, c.W, c.H, Stride3(c), w, 3, 0, double(Trunc(c.P(4) * 2.559)),
-                          double(Trunc(c.P(5) * 2.559)), double(Trunc(c.P(6) * 2.559)), double(Trunc(c.P(7) * 2.559)),
-                          double(Trunc(c.P(8) * 5)));
-}
-, 0, nullptr, nullptr,
-    "`ISE3ShadeBevelEdge` with width trunc(P3), or trunc(P3 × 0.01 × m) when lo(A11) is non-zero (m = min(W, H) "
-    "/ 2), then 3, 0 and the doubles trunc(P4 × 2.559), trunc(P5 × 2.559), trunc(P6 × 2.559), trunc(P7 × 2.559), "
-    "trunc(P8 × 5)"
-}
-, {"Fingerprint", EffectPath::CToDst, CORE{std::vector<uint8_t> grey = Plane(c), print = Plane(c);
-if (!IS3ImageToGrayScale8Bit(b.src, c.W, c.H, 4, Stride4(c), grey.data(), c.W, 0)) return 0;
-if (!ISE3Fingerprint(grey.data(), c.W, c.H, c.W, print.data(), c.W, double(Trunc(c.P(3))), Trunc(c.P(4) * 0.1),
-                     c.lo(11)))
-    return 0;
-return GreyToRGB24(c, print.data(), b.dst24);
-}
-, 0, nullptr, nullptr,
-    "grey plane of src (4 bytes per pixel, not refreshed); `ISE3Fingerprint` into a second plane with trunc(P3) "
-    "(as a double), trunc(P4 × 0.1), lo(A11); written into dst24"
-}
-, {"Glow Inner", EffectPath::Own, CORE{return Glow(c, b, true);
-}
-, 0, nullptr, nullptr,
-    "refresh src; alpha scaled by mask and texture coverage (`TSY_AdjustRGBA32ByMaskAndTexture`); "
-    "`ISE40_InnerGlowRGBA` on src with size trunc(P6), strength P7 × 0.01, glow colour (trunc(P3 × 2.559), "
-    "trunc(P4 × 2.559), trunc(P5 × 2.559)), 0, 0; src loaded over the whole layer"
-}
-, {"Glow Outer", EffectPath::Own, CORE{return Glow(c, b, false);
-}
-, 0, nullptr, nullptr, "as \"Glow Inner\" without the coverage step, with `ISE40_OuterGlowRGBA`"
-}
-, {"Maximum", EffectPath::S, nullptr, 25, SCRIPT{v[0] = {3, Trunc(c.P(3) * 0.25 + 1)};
-return 1;
-}
-, nullptr, "script effect 25; 3: trunc(P3 × 0.25 + 1)"
-}
-, {"Minimum", EffectPath::SPremul, nullptr, 26, SCRIPT{v[0] = {3, Trunc(c.P(3) * 0.25 + 1)};
-return 1;
-}
-, nullptr, "script effect 26; 3: trunc(P3 × 0.25 + 1)"
-}
-, {"Oil Paint", EffectPath::CToDst, CORE{const int flags = (c.lo(11) == 1 ? 1 : 0) + (c.lo(12) == 1 ? 2 : 0);
-return ISE3OilPaintRGB(b.src24, c.W, c.H, Stride3(c), b.dst24, Stride3(c), Trunc(c.P(3) * 0.01 * 10 + 2),
-                       Trunc(c.P(4) * 0.01 * 255), flags);
-}
-, 0, nullptr, nullptr,
-    "`ISE3OilPaintRGB`, radius trunc(P3 × 0.01 × 10 + 2), level trunc(P4 × 0.01 × 255), flags 1 when lo(A11) = 1 "
-    "plus 2 when lo(A12) = 1"
-}
-, {"Stipple", EffectPath::CToDst,
-   CORE{return ISE3Stipple(b.src24, c.W, c.H, Stride3(c), b.dst24, Stride3(c), Trunc(c.P(3)), c.a[9], c.a[10]);
-}
-, 0, nullptr, nullptr, "`ISE3Stipple`, trunc(P3), A9, A10"
-}
-, {"Halftone", EffectPath::CInPlace,
-   CORE{return ISE3HalftoneImage(b.src24, c.W, c.H, 3, Stride3(c), std::max(1, Trunc(c.P(3) * 0.5)), c.lo(11));
-}
-, 0, nullptr, nullptr, "`ISE3HalftoneImage`, 3 bytes per pixel, cell max(1, trunc(P3 × 0.5)), lo(A11)"
-}
-, {"Mosaic", EffectPath::BPremul,
-   CORE{return ISE3MosaicImage(b.src, c.W, c.H, 4, Stride4(c), std::max(1, Trunc(c.P(3) * 0.5)));
-}
-, 0, nullptr, nullptr, "`ISE3MosaicImage` in place, cell max(1, trunc(P3 × 0.5))"
-}
-, {"Crackle", EffectPath::CToDst,
-   CORE{return ISE3CrackleRGB(b.src24, c.W, c.H, Stride3(c), b.dst24, Stride3(c), c.a[9], Trunc(c.P(3)), c.lo(11));
-}
-, 0, nullptr, nullptr, "`ISE3CrackleRGB`, A9, trunc(P3), lo(A11)"
-}
-, {"Gausy", EffectPath::CToDst,
-   CORE{return ISE3GauzyRGB(b.src24, c.W, c.H, Stride3(c), b.dst24, Stride3(c), std::max(0.01, c.P(3) * 0.01),
-                            c.P(4) * 0.01, c.P(5) * 0.01, c.a[9]);
-}
-, 0, nullptr, nullptr, "`ISE3GauzyRGB`, max(0.01, P3 × 0.01), P4 × 0.01, P5 × 0.01, A9"
-}
-, {"Scribble", EffectPath::CToDst,
-   CORE{return ISE3Scribble(b.src24, c.W, c.H, Stride3(c), b.dst24, Stride3(c), c.a[9], c.lo(11), Trunc(c.P(3)));
-}
-, 0, nullptr, nullptr, "`ISE3Scribble`, A9, lo(A11), trunc(P3)"
-}
-, {"Vignette", EffectPath::O, nullptr, 0, nullptr, nullptr, "own filter"},
+    {"Add Gaussian Noise", EffectPath::B, AddGaussianNoiseCore, 0, nullptr, nullptr,
+     "`ISE3AddGaussianNoise`, amount trunc(P3 × 200) as a double, 0.0, lo(A11), mask 7"},
+    {"Add Negative Exponential Noise", EffectPath::B, AddNegativeExponentialNoiseCore, 0, nullptr, nullptr,
+     "`ISE3AddNegativeExpNoise`, amount trunc(P3 × 200), lo(A11), mask 7"},
+    {"Add Rayleigh Noise", EffectPath::B, AddRayleighNoiseCore, 0, nullptr, nullptr,
+     "`ISE3AddRayleighNoise`, amount trunc(P3 × 200), lo(A11), mask 7"},
+    {"Add Uniform Noise", EffectPath::B, AddUniformNoiseCore, 0, nullptr, nullptr,
+     "`ISE3AddUniformNoise`, amount trunc(P3 × 200), 0.0, lo(A11), mask 7"},
+    {"Color Noise", EffectPath::CInPlace, ColorNoiseCore, 0, nullptr, nullptr,
+     "`ISE3GenerateColoredNoise`, colour, trunc(P3), A9"},
+    {"Hugo Noise", EffectPath::CToDst, HugoNoiseCore, 0, nullptr, nullptr,
+     "grey plane: `ISE3GenerateHugoNoise` into a W × H plane with trunc(P3 × 0.04 + 2), 10 − P4 × 0.1, "
+     "1 − P5 × 0.01; the plane written into all three channels of dst24"},
+    {"Perlin Noise", EffectPath::CToDst, PerlinNoiseCore, 0, nullptr, nullptr,
+     "grey plane: `ISE3GeneratePerlinNoise` with 1 − P3 × 0.01, written into dst24"},
+    {"Sharpen", EffectPath::CToDst, SharpenCore, 0, nullptr, nullptr,
+     "`IS3SharpenImage`, 3 bytes per pixel, amount trunc(P3), mask 7"},
+    {"Sharpen More", EffectPath::CToDst, SharpenMoreCore, 0, nullptr, nullptr,
+     "`ISE3SharpenImage`, radius trunc(P3 × 0.1), amount P4 × 0.01, mask 7"},
+    {"Unsharp Mask", EffectPath::CToDst, UnsharpCore, 0, nullptr, nullptr,
+     "n = max(1, trunc(P6 × 0.1)) passes (at most 100) of `IS3UnsharpMaskImage` src24 into dst24 with threshold "
+     "trunc(P3 × 2.559), amount P4 × 0.01, radius P5 × 0.04 + 0.2, mask 7, each followed by dst24 copied over "
+     "src24; results not tested; dst24 loaded"},
+    {"Edge", EffectPath::S, nullptr, 19, EdgeScript, nullptr,
+     "script effect 19; 3: trunc(P3 × 2.559), 4: trunc(P4), 5: trunc(P5)"},
+    {"Edge2", EffectPath::CToDst, Edge2Core, 0, nullptr, nullptr,
+     "grey plane of src24; `ISE3CannyEdgeDetector` into a second plane with P3 × 1.8 × 0.01 + 0.6, "
+     "P4 × 0.3 × 0.01 + 0.2, P5 × 0.3 × 0.01 × 0.6; the second plane written into dst24"},
+    {"Bump", EffectPath::S, nullptr, 27, BumpScript, nullptr,
+     "script effect 27; 3: trunc(P3 × 2.559 + 1), 4: trunc(P4 × 0.5 + 1), 5: trunc(P5 × 0.5 − 25)"},
+    {"Emboss", EffectPath::CToDst, EmbossCore, 0, nullptr, nullptr,
+     "grey plane of src24; `IS3EmbossRGB` with the plane, azimuth P3 × 3.6 × 0.002777777777777778 × 6.28, "
+     "elevation P4 × 3.6 × 0.002777777777777778 × 3.14, depth trunc(P5 × 0.5), src24 and dst24"},
+    {"Emboss2", EffectPath::S, nullptr, 23, Emboss2Script, nullptr,
+     "script effect 23; 3: trunc(P3 × 2.559 + 1), 4: trunc(P4 × 3.6), 5: trunc(P5 × 1.8), 7: trunc(P6)"},
+    {"Bas Relief", EffectPath::O, nullptr, 0, nullptr, nullptr, "own filter"},
+    {"Bevel", EffectPath::CInPlace, BevelCore, 0, nullptr, nullptr,
+     "`ISE3ShadeBevelEdge` with width trunc(P3), or trunc(P3 × 0.01 × m) when lo(A11) is non-zero (m = min(W, H) "
+     "/ 2), then 3, 0 and the doubles trunc(P4 × 2.559), trunc(P5 × 2.559), trunc(P6 × 2.559), trunc(P7 × 2.559), "
+     "trunc(P8 × 5)"},
+    {"Fingerprint", EffectPath::CToDst, FingerprintCore, 0, nullptr, nullptr,
+     "grey plane of src (4 bytes per pixel, not refreshed); `ISE3Fingerprint` into a second plane with trunc(P3) "
+     "(as a double), trunc(P4 × 0.1), lo(A11); written into dst24"},
+    {"Glow Inner", EffectPath::Own, GlowInnerCore, 0, nullptr, nullptr,
+     "refresh src; alpha scaled by mask and texture coverage (`TSY_AdjustRGBA32ByMaskAndTexture`); "
+     "`ISE40_InnerGlowRGBA` on src with size trunc(P6), strength P7 × 0.01, glow colour (trunc(P3 × 2.559), "
+     "trunc(P4 × 2.559), trunc(P5 × 2.559)), 0, 0; src loaded over the whole layer"},
+    {"Glow Outer", EffectPath::Own, GlowOuterCore, 0, nullptr, nullptr,
+     "as \"Glow Inner\" without the coverage step, with `ISE40_OuterGlowRGBA`"},
+    {"Maximum", EffectPath::S, nullptr, 25, MaximumScript, nullptr, "script effect 25; 3: trunc(P3 × 0.25 + 1)"},
+    {"Minimum", EffectPath::SPremul, nullptr, 26, MinimumScript, nullptr, "script effect 26; 3: trunc(P3 × 0.25 + 1)"},
+    {"Oil Paint", EffectPath::CToDst, OilPaintCore, 0, nullptr, nullptr,
+     "`ISE3OilPaintRGB`, radius trunc(P3 × 0.01 × 10 + 2), level trunc(P4 × 0.01 × 255), flags 1 when lo(A11) = 1 "
+     "plus 2 when lo(A12) = 1"},
+    {"Stipple", EffectPath::CToDst, StippleCore, 0, nullptr, nullptr, "`ISE3Stipple`, trunc(P3), A9, A10"},
+    {"Halftone", EffectPath::CInPlace, HalftoneCore, 0, nullptr, nullptr,
+     "`ISE3HalftoneImage`, 3 bytes per pixel, cell max(1, trunc(P3 × 0.5)), lo(A11)"},
+    {"Mosaic", EffectPath::BPremul, MosaicCore, 0, nullptr, nullptr,
+     "`ISE3MosaicImage` in place, cell max(1, trunc(P3 × 0.5))"},
+    {"Crackle", EffectPath::CToDst, CrackleCore, 0, nullptr, nullptr, "`ISE3CrackleRGB`, A9, trunc(P3), lo(A11)"},
+    {"Gausy", EffectPath::CToDst, GausyCore, 0, nullptr, nullptr,
+     "`ISE3GauzyRGB`, max(0.01, P3 × 0.01), P4 × 0.01, P5 × 0.01, A9"},
+    {"Scribble", EffectPath::CToDst, ScribbleCore, 0, nullptr, nullptr, "`ISE3Scribble`, A9, lo(A11), trunc(P3)"},
+    {"Vignette", EffectPath::O, nullptr, 0, nullptr, nullptr, "own filter"},
     {"Borderize", EffectPath::O, nullptr, 0, nullptr, nullptr, "own filter"},
     {"Reflection", EffectPath::O, nullptr, 0, nullptr, nullptr, "own filter"},
     {"Mirror", EffectPath::O, nullptr, 0, nullptr, nullptr, "own filter"},
-}
-;
 
-#undef CORE
-#undef SCRIPT
+};
 
 // ---- Paths ----------------------------------------------------------------------------------------
 
@@ -634,23 +642,20 @@ int RunOwnFilterRow(const EffectRow &row, const EffectCall &c, EffectBuffers &b)
     return 1;
 }
 
-// The two 24-bit buffers of a C path, owned by the call and released when it ends.
-struct Buffers24 {
-    std::vector<uint8_t> src, dst;
-};
-
+// src24 filled from the current layer and, for a separate target, dst24
+// allocated; the frame releases both when the call ends. A buffer that
+// cannot be had skips the effect.
 int RunThreeChannel(const EffectRow &row, const EffectCall &c, EffectBuffers &b) {
-    Buffers24 own;
-    const size_t bytes = size_t(c.W) * size_t(c.H) * 3;
-    own.src.resize(bytes);
-    GetRGB24(own.src.data(), Stride3(c));
     const bool toDst = row.path == EffectPath::CToDst || row.path == EffectPath::Own;
-    if (toDst) own.dst.resize(bytes);
-    b.src24 = own.src.data();
-    b.dst24 = toDst ? own.dst.data() : nullptr;
-    int done = row.core(c, b);
+    IPLAllocSrcBuffer24();
+    if (toDst) IPLAllocDstBuffer24();
+    b.src24 = g_engine.IPLSrcBuffer24;
+    b.dst24 = toDst ? g_engine.IPLDstBuffer24 : nullptr;
+    if (!HoldsCanvasImage(b.src24, g_engine.IPLSrcBuffer24Size, 3) ||
+        (toDst && !HoldsCanvasImage(b.dst24, g_engine.IPLDstBuffer24Size, 3)))
+        return 0;
+    const int done = row.core(c, b);
     if (done && row.path != EffectPath::Own) LoadRGB24(toDst ? b.dst24 : b.src24, Stride3(c), 1);
-    b.src24 = b.dst24 = nullptr;
     return done != 0;
 }
 

@@ -15,7 +15,7 @@ void CommitStage() {
         g_readTarget = true;
         return;
     }
-    LayerSlot *slot = g_engine.currentSlot;
+    const LayerSlot *slot = g_engine.currentSlot;
     if (slot != nullptr && slot->pixels != nullptr)
         // The target holds W x H pixels: load no more than that.
         LoadRGBA32Layer(Target(), W() * 4, g_engine.currentLayer, 0, 0, std::min(slot->width, W()),
@@ -94,7 +94,8 @@ void AdaptiveBlur() {
             if (!found) continue;
             int v[4];
             for (int c = 0; c < 4; ++c) {
-                const int base = Trunc((1.0 - w) * p[c]);
+                // Sums in double precision: no integer overflow for any weight.
+                const double base = Trunc((1.0 - w) * p[c]);
                 int s = Trunc(base + w * nb[0][c]);
                 s = Trunc(base + s + w * nb[1][c]);
                 s = Trunc(base + s + w * nb[2][c]);
@@ -171,7 +172,9 @@ void LineArtCleaner() {
 void Reflection() {
     const OwnFilterParams &b = Block();
     const int w = W(), h = H();
-    const int e = std::max(0, Trunc((1.0 - b.filterP3) * (h - 1)));
+    // Held to the image: a per-mille value beyond 0 .. 1000 must not send the
+    // line search below the last row.
+    const int e = std::clamp(Trunc((1.0 - b.filterP3) * (h - 1)), 0, h);
     const uint8_t *in = ReadImage();
     int autoLine = 0;
     if (b.filterP11 == 1)
@@ -190,7 +193,7 @@ void Reflection() {
         if (b.filterP11 != 1) {
             line = e - 1;
             if (b.filterP12 == 0)
-                for (int y = e - 1; y >= 0; --y)
+                for (int y = std::min(e - 1, h - 1); y >= 0; --y)
                     if (in[Offset(x, y) + 3] != 0) {
                         line = y;
                         break;
@@ -213,6 +216,9 @@ void Reflection() {
 void Mirror() {
     const OwnFilterParams &b = Block();
     const int w = W(), h = H();
+    // Rows and columns are worked out in 64 bits (the controls may be far
+    // outside 0 .. 1); sources outside the image read as clear pixels.
+    auto source = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -1, 1 << 30)); };
     auto copyRow = [w](int to, int from) {
         const uint8_t *in = ReadImage();
         for (int x = 0; x < w; ++x) {
@@ -228,25 +234,28 @@ void Mirror() {
         }
     };
     if (b.filterP3 > 0.0) {
-        const int a = Trunc(b.filterP3 * (h / 2));
+        const int64_t a = Trunc(b.filterP3 * (h / 2));
         // Rows outside the image are skipped (the loops stay in the image
         // whatever the control).
-        for (int y = h - 1; y >= std::max(h - a + 1, 0); --y) copyRow(y, 2 * (h - a) - y);
+        for (int64_t y = h - 1; y >= std::max<int64_t>(h - a + 1, 0); --y)
+            copyRow(static_cast<int>(y), source(2 * (h - a) - y));
         CommitStage();
     }
     if (b.filterP4 > 0.0) {
-        const int d = Trunc(b.filterP4 * (h / 2));
-        for (int y = 0; y <= std::min(d - 1, h - 1); ++y) copyRow(y, 2 * d - y);
+        const int64_t d = Trunc(b.filterP4 * (h / 2));
+        for (int64_t y = 0; y <= std::min<int64_t>(d - 1, h - 1); ++y) copyRow(static_cast<int>(y), source(2 * d - y));
         CommitStage();
     }
     if (b.filterP5 > 0.0) {
-        const int e = w - Trunc(b.filterP5 * (w / 2));
-        for (int x = w - 1; x >= std::max(e + 1, 0); --x) copyColumn(x, 2 * e - x);
+        const int64_t e = w - static_cast<int64_t>(Trunc(b.filterP5 * (w / 2)));
+        for (int64_t x = w - 1; x >= std::max<int64_t>(e + 1, 0); --x)
+            copyColumn(static_cast<int>(x), source(2 * e - x));
         CommitStage();
     }
     if (b.filterP6 > 0.0) {
-        const int n = Trunc(b.filterP6 * (w / 2));
-        for (int x = 0; x <= std::min(n - 1, w - 1); ++x) copyColumn(x, 2 * n - x);
+        const int64_t n = Trunc(b.filterP6 * (w / 2));
+        for (int64_t x = 0; x <= std::min<int64_t>(n - 1, w - 1); ++x)
+            copyColumn(static_cast<int>(x), source(2 * n - x));
     }
 }
 

@@ -47,8 +47,14 @@ void Vignette() {
     if (b.filterP13 == 1) level = Trunc(b.filterP8 * 255.0);
     std::memset(shape.p, ClampByte(fill), n);
 
-    int mx = (w - 2 * Trunc(w * b.filterP7)) / 2;
-    int my = (h - 2 * Trunc(h * b.filterP7)) / 2;
+    // Margins in 64 bits, held to what an image can use (the controls may
+    // lie far outside 0 .. 1).
+    auto margin = [](int64_t size, double q) {
+        const int64_t m = (size - 2 * static_cast<int64_t>(Trunc(size * q))) / 2;
+        return static_cast<int>(std::clamp<int64_t>(m, -(1 << 28), 1 << 28));
+    };
+    int mx = margin(w, b.filterP7);
+    int my = margin(h, b.filterP7);
     if (b.filterP15 != 0) {
         if (w >= h)
             my = mx;

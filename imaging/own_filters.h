@@ -24,3 +24,4 @@ int RunOwnFilter(const char *name, int p1, int p2, int p3, int p4, int p5, int p
 int RunOwnFilterOn(const void *source, void *target, int width, int height, const char *name, int p1, int p2, int p3,
                    int p4, int p5, int p6, int p7, int p8, int p9, int p10, int p11, int p12, int p13, int p14, int p15,
                    int p16, int red, int green, int blue);
+

@@ -10,7 +10,6 @@
 
 #include "core/engine_state.h"
 #include "core/pixel_formats.h"
-#include "core/pixel_transfer.h"
 #include "imaging/library/imaging_library.h"
 
 namespace {
@@ -183,17 +182,15 @@ int32_t PngDimension(const char *path, bool height) {
 int32_t GetWidthFromPNG(const char *path) { return PngDimension(path, false); }
 int32_t GetHeightFromPNG(const char *path) { return PngDimension(path, true); }
 
-int32_t ReadFromFile(const char *path) {
+uint8_t *ReadImageFile(const char *path, int32_t *width, int32_t *height, bool *rgb24) {
     Decoded d;
-    if (!DecodeFile(path, d)) return 0;
-    if (!CreateNewRGBA(d.width, d.height)) return 0;
-    if (d.rgb24) {
-        RGBToRGBA(g_engine.scratchImage, d.width, d.height, d.block.p);
-        SetAlphaRGBA32(g_engine.scratchImage, d.width, d.height, 255);
-    } else {
-        std::memcpy(g_engine.scratchImage, d.block.p, Pixels(d.width, d.height) * 4);
-    }
-    return 1;
+    if (!DecodeFile(path, d)) return nullptr;
+    *width = d.width;
+    *height = d.height;
+    *rgb24 = d.rgb24;
+    uint8_t *block = d.block.p;
+    d.block.p = nullptr;
+    return block;
 }
 
 int32_t ReadFromFileRGBA32(void *dest, int32_t width, int32_t height, const char *path) {
@@ -224,27 +221,28 @@ int32_t ReadFromFileRGB24(void *dest, int32_t width, int32_t height, const char 
     return 1;
 }
 
-int32_t ReadFromFileRAW(const char *path) {
+uint8_t *ReadRawFile(const char *path, int32_t *width, int32_t *height) {
     void *hooks = is5_GetExtHook(0);
     SARAW_SetImgSourceHooks(hooks);
     GlobalFree(hooks);
     HISSRC src = is5_OpenFileSource(path);
-    if (src == nullptr) return 0;
+    if (src == nullptr) return nullptr;
     int32_t w = 0, h = 0;
-    Block block;
+    uint8_t *block = nullptr;
     try {
-        block.p = SARAW_ReadRAW(src, &w, &h, 24, 1.0, 3, -1, "embed", 0, 0, 3, 224);
+        block = SARAW_ReadRAW(src, &w, &h, 24, 1.0, 3, -1, "embed", 0, 0, 3, 224);
     } catch (...) {
         is5_CloseSource(src);
         throw;
     }
     is5_CloseSource(src);
-    if (block.p == nullptr || w <= 0 || h <= 0) return 0;
-    if (!CreateNewRGBA(w, h)) return 0;
-    RGBToRGBA(g_engine.scratchImage, w, h, block.p);
-    // The colour copy leaves alpha alone; a fresh scratch image has none yet.
-    SetAlphaRGBA32(g_engine.scratchImage, w, h, 255);
-    return 1;
+    if (block != nullptr && (w <= 0 || h <= 0)) {
+        GlobalFree(block);
+        block = nullptr;
+    }
+    *width = w;
+    *height = h;
+    return block;
 }
 
 int32_t WriteToFileRGB24(const void *rgb24, int32_t width, int32_t height, const char *path, const char *ext,

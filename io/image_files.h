@@ -16,10 +16,14 @@ int32_t GetWidthFromPNG(const char *path);
 int32_t GetHeightFromPNG(const char *path);
 
 // Readers. Metafiles are rendered at the canvas size on the current colour.
-int32_t ReadFromFile(const char *path);
+// A decoded file as a GlobalAlloc block (released with GlobalFree): RGBA32,
+// or RGB24 for a metafile (*rgb24 set); null when the file cannot be read.
+uint8_t *ReadImageFile(const char *path, int32_t *width, int32_t *height, bool *rgb24);
+// A camera RAW file developed (or its embedded preview) as an RGB24
+// GlobalAlloc block; null when it cannot be read.
+uint8_t *ReadRawFile(const char *path, int32_t *width, int32_t *height);
 int32_t ReadFromFileRGBA32(void *dest, int32_t width, int32_t height, const char *path);
 int32_t ReadFromFileRGB24(void *dest, int32_t width, int32_t height, const char *path);
-int32_t ReadFromFileRAW(const char *path);
 
 // Whole-image writers by extension (compared without regard to case).
 int32_t WriteToFileRGB24(const void *rgb24, int32_t width, int32_t height, const char *path, const char *ext,

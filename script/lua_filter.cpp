@@ -6,14 +6,13 @@
 
 #include "core/color.h"
 #include "core/engine_state.h"
-#include "core/pixel_transfer.h"
 #include "platform/messages.h"
 #include "script/lua_api.h"
 
 namespace {
 
-// The merge routine of the run in progress (runs do not nest).
-ScriptMergeFn g_merge = nullptr;
+// The layer operations of the run in progress (runs do not nest).
+const ScriptLayerHooks *g_hooks = nullptr;
 
 constexpr const char *kErrorCaption = "Lua Script Error";
 // Load errors are shown from a fixed buffer of this size.
@@ -242,20 +241,9 @@ int GetColor4(lua_State *L) { return PushBank(L, 3); }
 
 // ---- Layer exchange ------------------------------------------------------------------------
 
-// The current layer, clipped to the canvas the buffers are made for.
-LayerSlot *CurrentLayer(int &w, int &h) {
-    LayerSlot *slot = g_engine.currentSlot;
-    if (slot == nullptr || slot->pixels == nullptr) return nullptr;
-    w = std::min(slot->width, CanvasW());
-    h = std::min(slot->height, CanvasH());
-    return slot;
-}
-
 // D into the current layer through mask and texture.
 void LoadDestinationIntoLayer() {
-    int w = 0, h = 0;
-    if (CurrentLayer(w, h) == nullptr) return;
-    LoadRGBA32Layer(g_engine.IPLDstBuffer32, CanvasW() * 4, g_engine.currentLayer, 0, 0, w, h, 1);
+    if (g_hooks != nullptr && g_hooks->load != nullptr) g_hooks->load(g_engine.IPLDstBuffer32);
 }
 
 size_t BufferBytes() { return static_cast<size_t>(CanvasW()) * static_cast<size_t>(CanvasH()) * 4u; }
@@ -271,9 +259,9 @@ int Merge(lua_State *L) {
     // The opacity argument counts as a whole number: 1 is 255, fractions 0.
     const int32_t whole = ScriptTruncInt(Arg(L, 2));
     const int opacity = whole >= 1 ? 255 : 0;
-    if (g_merge != nullptr) g_merge(g_engine.IPLDstBuffer32, mode, opacity);
-    int w = 0, h = 0;
-    if (CurrentLayer(w, h) != nullptr) GetRGBA32Layer(g_engine.IPLSrcBuffer32, CanvasW() * 4, g_engine.currentLayer);
+    if (g_hooks == nullptr) return 0;
+    if (g_hooks->merge != nullptr) g_hooks->merge(g_engine.IPLDstBuffer32, mode, opacity);
+    if (g_hooks->read != nullptr) g_hooks->read(g_engine.IPLSrcBuffer32);
     return 0;
 }
 
@@ -404,7 +392,7 @@ int32_t ScriptTruncInt(double v) {
     return static_cast<int32_t>(v);
 }
 
-void RunLuaFilter(const LuaFilterParams &params, ScriptMergeFn merge) {
+void RunLuaFilter(const LuaFilterParams &params, const ScriptLayerHooks &hooks) {
     uint8_t *S = g_engine.IPLSrcBuffer32;
     uint8_t *D = g_engine.IPLDstBuffer32;
     if (S == nullptr || D == nullptr) return;
@@ -419,7 +407,7 @@ void RunLuaFilter(const LuaFilterParams &params, ScriptMergeFn merge) {
 
     lua_State *L = luaL_newstate();
     if (L == nullptr) return;
-    g_merge = merge;
+    g_hooks = &hooks;
     luaL_openlibs(L);
     RegisterFilterFunctions(L);
     SetGlobals(L, params);
@@ -439,5 +427,5 @@ void RunLuaFilter(const LuaFilterParams &params, ScriptMergeFn merge) {
     if (g_engine.scriptSingleBuffer) std::memcpy(S, D, bytes);
     ClosePaintScriptFile();
     lua_close(L);
-    g_merge = nullptr;
+    g_hooks = nullptr;
 }

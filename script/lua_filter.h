@@ -15,14 +15,22 @@ struct LuaFilterParams {
     int32_t flag[6];    // only the low byte counts
 };
 
-// Merges a canvas-sized RGBA32 image into the current layer with a blend-mode
-// id and an opacity 0..255, after scaling its alpha by mask and texture. The
-// filter host takes it from the engine level, which owns the compositing.
-using ScriptMergeFn = void (*)(uint8_t *rgba32, int mode, int opacity);
+// What the filter host asks of the current layer; the engine level provides
+// them, since they need the mask-aware loads and the compositing. Each takes
+// canvas-sized RGBA32 images (rows of width x 4 bytes).
+struct ScriptLayerHooks {
+    // Loads the image into the current layer through mask and texture.
+    void (*load)(const uint8_t *rgba32);
+    // Copies the current layer into the image (high bytes).
+    void (*read)(uint8_t *rgba32);
+    // Scales the image's alpha by mask and texture coverage, then merges it
+    // into the current layer with a blend-mode id and an opacity 0..255.
+    void (*merge)(uint8_t *rgba32, int mode, int opacity);
+};
 
 // One whole filter run: a fresh Lua state, the script, the result loaded into
 // the current layer, the state closed. Missing buffers: nothing happens.
-void RunLuaFilter(const LuaFilterParams &params, ScriptMergeFn merge);
+void RunLuaFilter(const LuaFilterParams &params, const ScriptLayerHooks &hooks);
 
 // Registers the paint-script functions (paint_open, paint_stroke_start, ...)
 // as globals of L.

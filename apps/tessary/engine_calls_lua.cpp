@@ -37,4 +37,34 @@ std::vector<uint8_t> GetLayerRgba32(int layer, int width, int height) {
 
 void SetStartDir(const std::string &dir) { TSY_SetStartDir(dir.c_str()); }
 
+namespace {
+
+// The imaging library is started once, before the first effect.
+void StartImaging() {
+    static bool started = false;
+    if (started) return;
+    TSY_IPLInit(0);
+    started = true;
+}
+
+}  // namespace
+
+bool ImageProcess(const std::string &name, const int32_t a[18], const std::string &path) {
+    StartImaging();
+    TSY_IPLAllocSrcBuffer32();
+    TSY_IPLAllocDstBuffer32();
+    TSY_IPLAllocSrcBuffer24();
+    TSY_IPLAllocDstBuffer24();
+    const int32_t ran = TSY_IPLImageProcess(0, name.c_str(), a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9],
+                                            a[10], a[11], a[12], a[13], a[14], a[15], a[16], a[17], path.c_str());
+    TSY_IPLFreeSrcBuffer32();
+    TSY_IPLFreeDstBuffer32();
+    TSY_IPLFreeSrcBuffer24();
+    TSY_IPLFreeDstBuffer24();
+    return ran != 0;
+}
+
+void FlipHorizontal() { TSY_IPLFlipHorizontal(); }
+void FlipVertical() { TSY_IPLFlipVertical(); }
+
 }  // namespace tessary_host::engine

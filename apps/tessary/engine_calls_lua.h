@@ -27,4 +27,12 @@ std::vector<uint8_t> GetLayerRgba32(int layer, int width, int height);
 
 void SetStartDir(const std::string &dir);
 
+// Effects and geometry for the paint-script commands Filter,
+// ImageFlipHorizontal and ImageFlipVertical. ImageProcess runs the named
+// effect of the engine's catalogue on the current layer with the arguments
+// a2 .. a19 and the path; false when the effect did not run.
+bool ImageProcess(const std::string &name, const int32_t args[18], const std::string &path);
+void FlipHorizontal();
+void FlipVertical();
+
 }  // namespace tessary_host::engine

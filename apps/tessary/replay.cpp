@@ -7,6 +7,7 @@
 #include <map>
 
 #include "engine_calls.h"
+#include "engine_calls_lua.h"
 
 namespace tessary_host {
 
@@ -387,6 +388,23 @@ struct Replayer {
                 break;
             case Cmd::MaskEllipse:
                 MaskShape(c, true);
+                break;
+            case Cmd::Filter: {
+                // Filter name a2 .. a19 path: the named effect on the layer.
+                int32_t args[18];
+                for (int k = 0; k < 18; ++k) args[k] = ClampInt(n[1 + k], INT32_MIN, INT32_MAX);
+                if (!engine::ImageProcess(c.text[0], args, c.text[19]))
+                    WarnCommand(c, "the effect '" + c.text[0] + "' did not run");
+                engine::SaveUndo(true, false);
+                break;
+            }
+            case Cmd::ImageFlipHorizontal:
+                engine::FlipHorizontal();
+                engine::SaveUndo(true, false);
+                break;
+            case Cmd::ImageFlipVertical:
+                engine::FlipVertical();
+                engine::SaveUndo(true, false);
                 break;
             case Cmd::RandomSeed: {
                 // Seeds above 2^31 - 1 wrap as a 32-bit value; the parser checked the range.

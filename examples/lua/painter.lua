@@ -102,7 +102,7 @@ end
 -- Livelier colour: saturation pushed away from grey, plus a little jitter.
 local function paintColour(r, g, b)
   local grey = (r + g + b) / 3
-  local s = 1 + 0.25 * liveliness
+  local s = 1 + 0.15 * liveliness
   local j = 0.05 * liveliness
   r = grey + (r - grey) * s + (random() - 0.5) * j
   g = grey + (g - grey) * s + (random() - 0.5) * j
@@ -198,13 +198,13 @@ for level, rad in ipairs(radii) do
   local v = view(max(floor(rad / 2), 1))
   local preset, opacity = brushFor(level, #radii, rad)
   paint_select_brush(preset, 0, opacity)
-  paint_brush_size(max(floor(2 * rad * 1.1), 3))
+  paint_brush_size(max(floor(2 * rad), 3))
   paint_brush_density(preset == 3 and 85 or 100)
 
   local strokes = {}
   local grid = max(floor(rad * 0.8), 1)
   -- Finer layers paint where the picture differs from the coarser view.
-  local threshold = (0.025 + 0.05 * (1 - detail)) * (level == #radii and 1.4 or 1)
+  local threshold = (0.02 + 0.04 * (1 - detail)) * (level == #radii and 1.2 or 1)
   for gy = 0, H - 1, grid do
     for gx = 0, W - 1, grid do
       local bx, by, best = nil, nil, -1
@@ -231,8 +231,8 @@ for level, rad in ipairs(radii) do
     end
   end
   shuffle(strokes)
-  local maxSteps = floor(4 + 12 * lengthScale)
-  local colourLimit = 0.10 + 0.15 * (1 - detail)
+  local maxSteps = floor(3 + 8 * lengthScale)
+  local colourLimit = 0.08 + 0.1 * (1 - detail)
   for _, s in ipairs(strokes) do
     local pts, r, g, b = traceStroke(v, s[1], s[2], rad, maxSteps, colourLimit)
     if pts then emitStroke(pts, r, g, b) end

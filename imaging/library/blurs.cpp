@@ -10,11 +10,13 @@
 
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC optimize("tree-vectorize")
+// The eight-float blocks are passed between inline helpers only.
+#pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 // The row loops are built twice (baseline and AVX2) and chosen at run time.
 // They are integer sums, so every build gives the same bytes.
-#define TSY_ROW_CLONES __attribute__((target_clones("avx2", "default")))
+#define TSY_ROW_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
 #define TSY_ROW_CLONES
 #endif
@@ -24,53 +26,93 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// acc[j] = k0 * c[j] + sum over i of k[i] * (a_i[j] + b_i[j]): one pass of the
-// symmetric kernel over a padded row whose taps lie `tap` bytes apart.
-TSY_ROW_CLONES void HorizontalRow(const uint8_t *pad, uint16_t *out, size_t n, const int32_t *k, int radius, size_t tap,
-                                  uint32_t *acc) {
-    const uint8_t *c = pad + size_t(radius) * tap;
-    const uint32_t k0 = uint32_t(k[0]);
-    for (size_t j = 0; j < n; ++j) acc[j] = k0 * c[j];
-    for (int i = 1; i <= radius; ++i) {
-        const uint8_t *a = c - size_t(i) * tap;
-        const uint8_t *b = c + size_t(i) * tap;
-        const uint32_t ki = uint32_t(k[i]);
-        for (size_t j = 0; j < n; ++j) acc[j] += ki * uint32_t(a[j] + b[j]);
-    }
-    // Sum of weights is 2^14: keep 8 fraction bits.
-    for (size_t j = 0; j < n; ++j) out[j] = uint16_t((acc[j] + 32) >> 6);
+// The horizontal results live in blocks of kBlock columns; within a block
+// the rows of the ring follow one another, so the vertical pass reads one
+// contiguous stretch per block. Every sum is k0 * c + sum over i of
+// k[i] * (left_i + right_i) in single precision, in this order for every
+// column, so every vector width gives the same floats.
+constexpr size_t kBlock = 64;
+
+// Eight floats; a block is eight of them, held in registers across the taps.
+typedef float F8 __attribute__((vector_size(32)));
+__attribute__((always_inline)) inline F8 Load8(const float *p) {
+    F8 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
 }
 
-TSY_ROW_CLONES void VerticalRow(const uint16_t *const *rows, uint8_t *out, size_t n, const int32_t *k, int radius,
-                                uint32_t *acc) {
-    const uint16_t *c = rows[radius];
-    const uint32_t k0 = uint32_t(k[0]);
-    for (size_t j = 0; j < n; ++j) acc[j] = k0 * c[j];
+// acc[0..63] = k0 * c + sum of k[i] * (a_i + b_i), a_i and b_i from at(i).
+template <typename RowsAt>
+__attribute__((always_inline)) inline void BlockSums(const float *k, int radius, const float *c, RowsAt at, F8 *acc) {
+#pragma GCC unroll 8
+    for (int v = 0; v < 8; ++v) acc[v] = k[0] * Load8(c + 8 * v);
     for (int i = 1; i <= radius; ++i) {
-        const uint16_t *a = rows[radius - i];
-        const uint16_t *b = rows[radius + i];
-        const uint32_t ki = uint32_t(k[i]);
-        for (size_t j = 0; j < n; ++j) acc[j] += ki * uint32_t(a[j] + b[j]);
+        const float *a, *b;
+        at(i, a, b);
+        const float ki = k[i];
+#pragma GCC unroll 8
+        for (int v = 0; v < 8; ++v) acc[v] += ki * (Load8(a + 8 * v) + Load8(b + 8 * v));
     }
-    // Weights 2^14 times values x 256: round away 22 bits.
-    for (size_t j = 0; j < n; ++j) out[j] = uint8_t((acc[j] + (1u << 21)) >> 22);
 }
 
-// Half of a symmetric integer kernel (k[0] the centre) summing to 2^14.
-std::vector<int32_t> GaussianKernel(double sigma, int radius) {
-    std::vector<double> g(size_t(radius) + 1);
+TSY_ROW_CLONES void HorizontalRow(const float *pad, float *ring, size_t n, const float *k, int radius, size_t tap,
+                                  size_t slot, size_t ringRows) {
+    const float *c = pad + size_t(radius) * tap;
+    for (size_t j0 = 0; j0 < n; j0 += kBlock) {
+        // The last block runs over the padding (its extra columns are unused).
+        F8 acc[8];
+        BlockSums(
+            k, radius, c + j0,
+            [&](int i, const float *&a, const float *&b) {
+                a = c + j0 - size_t(i) * tap;
+                b = c + j0 + size_t(i) * tap;
+            },
+            acc);
+        std::memcpy(ring + ((j0 / kBlock) * ringRows + slot) * kBlock, acc, sizeof acc);
+    }
+}
+
+inline uint8_t RoundToByte(float v) {
+    v = std::min(v + 0.5f, 255.0f);
+    return uint8_t(int32_t(v > 0.0f ? v : 0.0f));
+}
+
+// The vertical pass: slots[0 .. 2 radius] are the ring rows of the window.
+TSY_ROW_CLONES void VerticalRow(const float *ring, const int *slots, size_t ringRows, uint8_t *out, size_t n,
+                                const float *k, int radius) {
+    for (size_t j0 = 0; j0 < n; j0 += kBlock) {
+        const float *block = ring + (j0 / kBlock) * ringRows * kBlock;
+        F8 acc[8];
+        BlockSums(
+            k, radius, block + size_t(slots[radius]) * kBlock,
+            [&](int i, const float *&a, const float *&b) {
+                a = block + size_t(slots[radius - i]) * kBlock;
+                b = block + size_t(slots[radius + i]) * kBlock;
+            },
+            acc);
+        float sums[kBlock];
+        std::memcpy(sums, acc, sizeof sums);
+        uint8_t bytes[kBlock];
+        for (size_t j = 0; j < kBlock; ++j) bytes[j] = RoundToByte(sums[j]);
+        std::memcpy(out + j0, bytes, std::min(kBlock, n - j0));
+    }
+}
+
+TSY_ROW_CLONES void WidenRow(const uint8_t *in, float *out, size_t n) {
+    for (size_t j = 0; j < n; ++j) out[j] = float(in[j]);
+}
+
+// Half of a symmetric kernel (k[0] the centre) of the sampled Gaussian,
+// normalised to sum 1.
+std::vector<float> GaussianKernel(double sigma, int radius) {
+    std::vector<double> g(static_cast<size_t>(radius) + 1);
     double total = 0.0;
     for (int i = 0; i <= radius; ++i) {
         g[size_t(i)] = std::exp(-double(i) * double(i) / (2.0 * sigma * sigma));
         total += i == 0 ? g[0] : 2.0 * g[size_t(i)];
     }
-    std::vector<int32_t> k(size_t(radius) + 1);
-    int32_t side = 0;
-    for (int i = 1; i <= radius; ++i) {
-        k[size_t(i)] = int32_t(std::lround(16384.0 * g[size_t(i)] / total));
-        side += k[size_t(i)];
-    }
-    k[0] = 16384 - 2 * side;
+    std::vector<float> k(static_cast<size_t>(radius) + 1);
+    for (int i = 0; i <= radius; ++i) k[size_t(i)] = float(g[size_t(i)] / total);
     return k;
 }
 
@@ -162,33 +204,60 @@ int32_t Guarded(Fn fn) {
 
 }  // namespace
 
-void GaussianBlurPacked(const Packed &in, Packed &out, double sigma) {
+void GaussianBlurImage(const uint8_t *src, int32_t srcStride, uint8_t *dst, int32_t dstStride, int w, int h, int bpp,
+                       double sigma, int mask) {
+    const size_t n = size_t(w) * size_t(bpp), tap = size_t(bpp);
+    const int all = (1 << bpp) - 1;
     if (!(sigma > 0.0)) {
-        out = in;
+        CopyImage(src, srcStride, dst, dstStride, w, h, bpp);
         return;
     }
     const int radius = std::max(1, int(std::ceil(3.0 * sigma)));
-    const std::vector<int32_t> k = GaussianKernel(sigma, radius);
-    const size_t n = in.stride(), tap = size_t(in.bpp);
+    const std::vector<float> k = GaussianKernel(sigma, radius);
+    // Horizontal results of the last 2 radius + 1 source rows, source row r
+    // in slot r % ring. Output row y needs rows y - radius .. y + radius
+    // (clamped), so every source row is read before any output row at or
+    // below it is written: src and dst may be the same image.
+    const int ring = 2 * radius + 1;
+    const size_t blocks = (n + kBlock - 1) / kBlock;
+    std::vector<float> rows(blocks * size_t(ring) * kBlock, 0.0f);
+    // The padded row has room for the last block's run past the columns.
+    std::vector<float> pad((size_t(w) + 2 * size_t(radius)) * tap + kBlock, 0.0f);
+    std::vector<uint8_t> outRow(n);
+    std::vector<int> window(static_cast<size_t>(ring));
+    int done = -1;  // last source row in the ring
+    auto addRow = [&](int r) {
+        const uint8_t *in = src + RowOffset(r, srcStride);
+        WidenRow(in, &pad[size_t(radius) * tap], n);
+        for (int x = 1; x <= radius; ++x)
+            for (size_t c = 0; c < tap; ++c) {
+                pad[size_t(radius - x) * tap + c] = float(in[c]);
+                pad[(size_t(radius) + size_t(w) - 1 + size_t(x)) * tap + c] = float(in[(size_t(w) - 1) * tap + c]);
+            }
+        HorizontalRow(pad.data(), rows.data(), n, k.data(), radius, tap, size_t(r % ring), size_t(ring));
+    };
+    for (int y = 0; y < h; ++y) {
+        while (done < std::min(y + radius, h - 1)) addRow(++done);
+        for (int i = -radius; i <= radius; ++i) window[size_t(i + radius)] = std::clamp(y + i, 0, h - 1) % ring;
+        uint8_t *o = dst + RowOffset(y, dstStride);
+        if ((mask & all) == all) {
+            VerticalRow(rows.data(), window.data(), size_t(ring), o, n, k.data(), radius);
+        } else {
+            // Unselected channels keep the source row, still unchanged here.
+            VerticalRow(rows.data(), window.data(), size_t(ring), outRow.data(), n, k.data(), radius);
+            const uint8_t *in = src + RowOffset(y, srcStride);
+            for (size_t j = 0; j < n; ++j) o[j] = ChannelOn(mask, int(j % tap)) ? outRow[j] : in[j];
+        }
+    }
+}
+
+void GaussianBlurPacked(const Packed &in, Packed &out, double sigma) {
     out.w = in.w;
     out.h = in.h;
     out.bpp = in.bpp;
     out.px.resize(in.px.size());
-    std::vector<uint16_t> mid(size_t(in.h) * n);
-    std::vector<uint8_t> pad((size_t(in.w) + 2 * size_t(radius)) * tap);
-    std::vector<uint32_t> acc(n);
-    for (int y = 0; y < in.h; ++y) {
-        const uint8_t *r = in.row(y);
-        for (int x = -radius; x < in.w + radius; ++x)
-            std::memcpy(&pad[size_t(x + radius) * tap], r + size_t(std::clamp(x, 0, in.w - 1)) * tap, tap);
-        HorizontalRow(pad.data(), &mid[size_t(y) * n], n, k.data(), radius, tap, acc.data());
-    }
-    std::vector<const uint16_t *> rows(2 * size_t(radius) + 1);
-    for (int y = 0; y < in.h; ++y) {
-        for (int i = -radius; i <= radius; ++i)
-            rows[size_t(i + radius)] = &mid[size_t(std::clamp(y + i, 0, in.h - 1)) * n];
-        VerticalRow(rows.data(), &out.px[size_t(y) * n], n, k.data(), radius, acc.data());
-    }
+    GaussianBlurImage(in.px.data(), int32_t(in.stride()), out.px.data(), int32_t(in.stride()), in.w, in.h, in.bpp,
+                      sigma, (1 << in.bpp) - 1);
 }
 
 void BoxBlurPacked(const Packed &in, Packed &out, int r) {
@@ -249,10 +318,17 @@ int32_t is5_GaussianBlurImage(const uint8_t *src, int32_t width, int32_t height,
         !Valid8(dst, width, height, bytesPerPixel, dstStride) || !(sigma >= 0.0) || sigma > 1000.0)
         return 0;
     return Guarded([&] {
-        const Packed in = PackImage(src, width, height, bytesPerPixel, srcStride);
-        Packed out;
-        GaussianBlurPacked(in, out, sigma);
-        StoreMasked(in, out, dst, dstStride, flags & 15);
+        // Distinct or identical images stream through the row ring; partly
+        // overlapping ones are separated by a copy first.
+        const uint8_t *srcEnd = src + RowOffset(height - 1, srcStride) + size_t(width) * bytesPerPixel;
+        const uint8_t *dstEnd = dst + RowOffset(height - 1, dstStride) + size_t(width) * bytesPerPixel;
+        if (src != dst && dst < srcEnd && src < dstEnd) {
+            const Packed in = PackImage(src, width, height, bytesPerPixel, srcStride);
+            GaussianBlurImage(in.px.data(), int32_t(in.stride()), dst, dstStride, width, height, bytesPerPixel, sigma,
+                              flags & 15);
+        } else {
+            GaussianBlurImage(src, srcStride, dst, dstStride, width, height, bytesPerPixel, sigma, flags & 15);
+        }
     });
 }
 
@@ -352,29 +428,49 @@ int32_t is5_BilateralFilterImage(const uint8_t *src, int32_t width, int32_t heig
                     spaceW[size_t(dy + radius) * side + size_t(dx + radius)] = uint32_t(std::lround(
                         256.0 * std::exp(-double(dx * dx + dy * dy) / (2.0 * spatialSigma * spatialSigma))));
         const int bpp = in.bpp;
-        std::vector<const uint8_t *> rows(static_cast<size_t>(side));
-        std::vector<int> cols(size_t(width) + 2 * size_t(radius));
-        for (int x = -radius; x < width + radius; ++x) cols[size_t(x + radius)] = std::clamp(x, 0, width - 1) * bpp;
-        for (int y = 0; y < height; ++y) {
-            for (int i = 0; i < side; ++i) rows[size_t(i)] = in.row(std::clamp(y + i - radius, 0, height - 1));
+        // A copy with radius repeated edge pixels on every side, so the window
+        // needs no clamping.
+        const int pw = width + 2 * radius, ph = height + 2 * radius;
+        const size_t pstride = size_t(pw) * size_t(bpp);
+        std::vector<uint8_t> padded(pstride * size_t(ph));
+        for (int y = 0; y < ph; ++y) {
+            const uint8_t *r = in.row(std::clamp(y - radius, 0, height - 1));
+            for (int x = 0; x < pw; ++x)
+                std::memcpy(&padded[size_t(y) * pstride + size_t(x) * bpp],
+                            r + size_t(std::clamp(x - radius, 0, width - 1)) * bpp, size_t(bpp));
+        }
+        // Sums fit 32 bits up to radius 31 (63 x 63 weights of at most 4096
+        // times 255); the flat window leaves out the spatial product (its
+        // weight 256 x g >> 8 is g).
+        const bool flat = spatialSigma == 0, narrow = radius <= 31;
+        auto pixel = [&](auto sumType, bool isFlat, int x, int y, int c) {
+            using Sum = decltype(sumType);
+            const int centre = in.at(x, y, c);
+            Sum sw = 0, sv = 0;
+            for (int i = 0; i < side; ++i) {
+                const uint8_t *r = &padded[size_t(y + i) * pstride + size_t(x) * bpp + size_t(c)];
+                const uint32_t *spw = &spaceW[size_t(i) * side];
+                for (int j = 0; j < side; ++j) {
+                    const int v = r[size_t(j) * bpp];
+                    const uint32_t g = rangeW[std::abs(v - centre)];
+                    const uint32_t wgt = isFlat ? g : (spw[j] * g) >> 8;
+                    sw += wgt;
+                    sv += Sum(wgt) * Sum(v);
+                }
+            }
+            return uint8_t((sv + sw / 2) / sw);
+        };
+        for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 for (int c = 0; c < bpp; ++c) {
                     if (!ChannelOn(flags, c)) continue;
-                    const int centre = in.at(x, y, c);
-                    uint64_t sw = 0, sv = 0;
-                    for (int i = 0; i < side; ++i) {
-                        const uint8_t *r = rows[size_t(i)] + c;
-                        const uint32_t *spw = &spaceW[size_t(i) * side];
-                        for (int j = 0; j < side; ++j) {
-                            const int v = r[cols[size_t(x + j)]];
-                            const uint32_t wgt = (spw[j] * rangeW[std::abs(v - centre)]) >> 8;
-                            sw += wgt;
-                            sv += uint64_t(wgt) * uint32_t(v);
-                        }
-                    }
-                    out.px[size_t(y) * out.stride() + size_t(x) * bpp + c] = uint8_t((sv + sw / 2) / sw);
+                    uint8_t v;
+                    if (narrow)
+                        v = flat ? pixel(uint32_t{}, true, x, y, c) : pixel(uint32_t{}, false, x, y, c);
+                    else
+                        v = flat ? pixel(uint64_t{}, true, x, y, c) : pixel(uint64_t{}, false, x, y, c);
+                    out.px[size_t(y) * out.stride() + size_t(x) * bpp + c] = v;
                 }
-        }
         UnpackImage(out, dst, dstStride);
     });
 }

@@ -85,10 +85,13 @@ struct Rng {
 // The channels a channel mask selects among bpp bytes.
 inline bool ChannelOn(int mask, int c) { return (mask >> c) & 1; }
 
-// Separable Gaussian blur of a packed image, edges repeated: integer weights
-// (sum 2^14) of the sampled Gaussian exp(-x^2 / (2 sigma^2)) over
-// |x| <= ceil(3 sigma). Horizontal pass into 16-bit values (x 256), vertical
-// pass rounded to bytes. sigma <= 0 copies. Defined in blurs.cpp.
+// Separable Gaussian blur, edges repeated: single-precision weights (sum 1)
+// of the sampled Gaussian exp(-x^2 / (2 sigma^2)) over |x| <= ceil(3 sigma),
+// a horizontal pass into floats and a vertical pass rounded to bytes.
+// sigma <= 0 copies. Channels off in mask keep the source. src and dst may
+// be the same image (not partly overlapping). Defined in blurs.cpp.
+void GaussianBlurImage(const uint8_t *src, int32_t srcStride, uint8_t *dst, int32_t dstStride, int w, int h, int bpp,
+                       double sigma, int mask);
 void GaussianBlurPacked(const Packed &in, Packed &out, double sigma);
 
 // Box mean over (2r+1) x (2r+1), edges repeated, rounded; running sums.

@@ -170,6 +170,17 @@ int32_t IS3HorizontalFlipImage(uint8_t *image, int32_t width, int32_t height, in
     if (!ValidImage(image, width, height, bytesPerPixel, stride)) return 0;
     for (int32_t y = 0; y < height; ++y) {
         uint8_t *row = image + RowOffset(y, stride);
+        if (bytesPerPixel == 4) {
+            // Whole 4-byte pixels swap as 32-bit words (rows need no alignment).
+            for (int32_t a = 0, b = width - 1; a < b; ++a, --b) {
+                uint32_t pa, pb;
+                std::memcpy(&pa, row + 4 * size_t(a), 4);
+                std::memcpy(&pb, row + 4 * size_t(b), 4);
+                std::memcpy(row + 4 * size_t(a), &pb, 4);
+                std::memcpy(row + 4 * size_t(b), &pa, 4);
+            }
+            continue;
+        }
         for (int32_t a = 0, b = width - 1; a < b; ++a, --b)
             std::swap_ranges(row + size_t(a) * bytesPerPixel, row + size_t(a + 1) * bytesPerPixel,
                              row + size_t(b) * bytesPerPixel);
@@ -193,23 +204,34 @@ int32_t IS3QuickRotateImage(const uint8_t *src, int32_t width, int32_t height, i
     const int32_t dstWidth = code == 1 ? width : height;
     if (int64_t(dstStride) < int64_t(dstWidth) * bytesPerPixel) return 0;
     const size_t bpp = size_t(bytesPerPixel);
-    for (int32_t y = 0; y < height; ++y) {
-        const uint8_t *in = src + RowOffset(y, srcStride);
-        for (int32_t x = 0; x < width; ++x, in += bpp) {
-            int64_t dx, dy;
-            switch (code) {
-                case 0:
-                    dx = height - 1 - y, dy = x;
-                    break;  // clockwise
-                case 1:
-                    dx = width - 1 - x, dy = height - 1 - y;
-                    break;  // half turn
-                default:
-                    dx = y, dy = width - 1 - x;
-                    break;  // counter-clockwise
-            }
-            std::memcpy(dst + RowOffset(dy, dstStride) + size_t(dx) * bpp, in, bpp);
+    // Where source pixel (x, y) lands.
+    auto target = [&](int64_t x, int64_t y) -> uint8_t * {
+        int64_t dx, dy;
+        switch (code) {
+            case 0:
+                dx = height - 1 - y, dy = x;
+                break;  // clockwise
+            case 1:
+                dx = width - 1 - x, dy = height - 1 - y;
+                break;  // half turn
+            default:
+                dx = y, dy = width - 1 - x;
+                break;  // counter-clockwise
         }
-    }
+        return dst + RowOffset(dy, dstStride) + size_t(dx) * bpp;
+    };
+    // Square tiles keep both the rows read and the rows written in cache.
+    constexpr int32_t kTile = 64;
+    for (int32_t ty = 0; ty < height; ty += kTile)
+        for (int32_t tx = 0; tx < width; tx += kTile) {
+            const int32_t y1 = std::min(height, ty + kTile), x1 = std::min(width, tx + kTile);
+            for (int32_t y = ty; y < y1; ++y) {
+                const uint8_t *in = src + RowOffset(y, srcStride) + size_t(tx) * bpp;
+                if (bpp == 4)
+                    for (int32_t x = tx; x < x1; ++x, in += 4) std::memcpy(target(x, y), in, 4);
+                else
+                    for (int32_t x = tx; x < x1; ++x, in += bpp) std::memcpy(target(x, y), in, bpp);
+            }
+        }
     return 1;
 }

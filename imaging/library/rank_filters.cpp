@@ -36,8 +36,8 @@ int32_t Guarded(Fn fn) {
     return 1;
 }
 
-TSY_ROW_CLONES void Sort3(const uint8_t *a, const uint8_t *b, const uint8_t *c, uint8_t *lo, uint8_t *mid, uint8_t *hi,
-                          size_t n) {
+TSY_ROW_CLONES void Sort3(const uint8_t *__restrict a, const uint8_t *__restrict b, const uint8_t *__restrict c,
+                          uint8_t *__restrict lo, uint8_t *__restrict mid, uint8_t *__restrict hi, size_t n) {
     for (size_t j = 0; j < n; ++j) {
         const uint8_t x = a[j], y = b[j], z = c[j];
         const uint8_t mn = std::min(x, y), mx = std::max(x, y);
@@ -49,8 +49,8 @@ TSY_ROW_CLONES void Sort3(const uint8_t *a, const uint8_t *b, const uint8_t *c, 
 
 // Median of nine from the column-sorted triples: med3(max of lows, med3 of
 // mids, min of highs), taps `tap` bytes apart.
-TSY_ROW_CLONES void Median9(const uint8_t *lo, const uint8_t *mid, const uint8_t *hi, uint8_t *out, size_t n,
-                            size_t tap) {
+TSY_ROW_CLONES void Median9(const uint8_t *__restrict lo, const uint8_t *__restrict mid, const uint8_t *__restrict hi,
+                            uint8_t *__restrict out, size_t n, size_t tap) {
     for (size_t j = 0; j < n; ++j) {
         const uint8_t a = std::max(std::max(lo[j], lo[j + tap]), lo[j + 2 * tap]);
         const uint8_t c = std::min(std::min(hi[j], hi[j + tap]), hi[j + 2 * tap]);
@@ -61,24 +61,43 @@ TSY_ROW_CLONES void Median9(const uint8_t *lo, const uint8_t *mid, const uint8_t
 }
 
 // 3 x 3 median of every byte channel (edges repeated) by sorting networks on
-// whole rows.
+// whole rows, streaming from src to dst. The three source rows are kept as
+// padded copies in a ring, each copied before its row is written, so src and
+// dst may be the same image. Channels off in mask keep the source.
+void Median3Image(const uint8_t *src, int32_t srcStride, uint8_t *dst, int32_t dstStride, int w, int h, int bpp,
+                  int mask) {
+    const size_t tap = size_t(bpp), n = size_t(w) * tap, padded = n + 2 * tap;
+    const int all = (1 << bpp) - 1;
+    std::vector<uint8_t> ring(3 * padded), lo(padded), mid(padded), hi(padded), out(n);
+    auto fill = [&](int y) {
+        uint8_t *r = &ring[size_t(y % 3) * padded];
+        const uint8_t *s = src + RowOffset(y, srcStride);
+        std::memcpy(r, s, tap);
+        std::memcpy(r + tap, s, n);
+        std::memcpy(r + tap + n, s + n - tap, tap);
+    };
+    fill(0);
+    if (h > 1) fill(1);
+    for (int y = 0; y < h; ++y) {
+        if (y + 1 < h && y >= 1) fill(y + 1);
+        const uint8_t *up = &ring[size_t(std::max(y - 1, 0) % 3) * padded];
+        const uint8_t *cur = &ring[size_t(y % 3) * padded];
+        const uint8_t *down = &ring[size_t(std::min(y + 1, h - 1) % 3) * padded];
+        Sort3(up, cur, down, lo.data(), mid.data(), hi.data(), padded);
+        uint8_t *o = dst + RowOffset(y, dstStride);
+        if ((mask & all) == all) {
+            Median9(lo.data(), mid.data(), hi.data(), o, n, tap);
+        } else {
+            Median9(lo.data(), mid.data(), hi.data(), out.data(), n, tap);
+            for (size_t j = 0; j < n; ++j) o[j] = ChannelOn(mask, int(j % tap)) ? out[j] : cur[tap + j];
+        }
+    }
+}
+
 void Median3(const Packed &in, Packed &out) {
     out = in;
-    const size_t bpp = size_t(in.bpp), n = in.stride(), padded = n + 2 * bpp;
-    std::vector<uint8_t> rows(3 * padded), lo(padded), mid(padded), hi(padded);
-    auto fill = [&](uint8_t *dstRow, int y) {
-        const uint8_t *r = in.row(std::clamp(y, 0, in.h - 1));
-        std::memcpy(dstRow, r, bpp);
-        std::memcpy(dstRow + bpp, r, n);
-        std::memcpy(dstRow + bpp + n, r + n - bpp, bpp);
-    };
-    for (int y = 0; y < in.h; ++y) {
-        fill(&rows[0], y - 1);
-        fill(&rows[padded], y);
-        fill(&rows[2 * padded], y + 1);
-        Sort3(&rows[0], &rows[padded], &rows[2 * padded], lo.data(), mid.data(), hi.data(), padded);
-        Median9(lo.data(), mid.data(), hi.data(), &out.px[size_t(y) * n], n, bpp);
-    }
+    Median3Image(in.px.data(), int32_t(in.stride()), out.px.data(), int32_t(out.stride()), in.w, in.h, in.bpp,
+                 (1 << in.bpp) - 1);
 }
 
 // The k-th smallest (0-based) of each window, per channel, with a sliding
@@ -151,7 +170,21 @@ std::vector<double> WindowSums(const Packed &in, const Window &win, const double
     return sums;
 }
 
+// True when two images share bytes without being the same image.
+bool PartlyOverlapping(const uint8_t *src, int32_t srcStride, const uint8_t *dst, int32_t dstStride, int w, int h,
+                       int bpp) {
+    if (src == dst && srcStride == dstStride) return false;
+    const uint8_t *srcEnd = src + RowOffset(h - 1, srcStride) + size_t(w) * bpp;
+    const uint8_t *dstEnd = dst + RowOffset(h - 1, dstStride) + size_t(w) * bpp;
+    return dst < srcEnd && src < dstEnd;
+}
+
 void StoreMasked(const Packed &orig, const Packed &res, uint8_t *dst, int32_t dstStride, int mask) {
+    const int all = (1 << orig.bpp) - 1;
+    if ((mask & all) == all) {
+        UnpackImage(res, dst, dstStride);
+        return;
+    }
     for (int y = 0; y < orig.h; ++y) {
         uint8_t *o = dst + RowOffset(y, dstStride);
         const uint8_t *a = orig.row(y), *b = res.row(y);
@@ -167,6 +200,11 @@ int32_t WindowFilter(const uint8_t *src, int32_t width, int32_t height, int32_t 
         size > 255)
         return 0;
     return Guarded([&] {
+        if (kind == WindowKind::Median && size == 3 &&
+            !PartlyOverlapping(src, srcStride, dst, dstStride, width, height, bpp)) {
+            Median3Image(src, srcStride, dst, dstStride, width, height, bpp, mask);
+            return;
+        }
         const Packed in = PackImage(src, width, height, bpp, srcStride);
         if (size <= 1) {
             UnpackImage(in, dst, dstStride);

@@ -12,8 +12,25 @@
 #include <numbers>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "imaging/library/image_checks.h"
 #include "imaging/library/imaging_library.h"
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("tree-vectorize")
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The 8-bit row loops are built twice (baseline and AVX2) and chosen at run
+// time. Each sample sums its taps in the same order with separate multiply
+// and add (no contraction) in every build, so every build gives the same
+// bytes.
+#define TSY_ROW_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define TSY_ROW_CLONES
+#endif
 
 namespace {
 
@@ -193,6 +210,89 @@ void PassX(const uint8_t *src, int32_t srcStride, uint8_t *dst, int32_t dstStrid
     }
 }
 
+// One row of the horizontal pass for 8-bit RGBA pixels.
+void RowX4Scalar(const uint8_t *in, uint8_t *o, size_t out, const int32_t *start, const int32_t *count,
+                 const double *weights, size_t stride) {
+    for (size_t i = 0; i < out; ++i) {
+        const double *w = weights + i * stride;
+        const uint8_t *s = in + size_t(start[i]) * 4;
+        double acc[4] = {};
+        for (int32_t t = 0; t < count[i]; ++t, s += 4) {
+            const double wt = w[t];
+            for (int c = 0; c < 4; ++c) acc[c] += wt * s[c];
+        }
+        for (int c = 0; c < 4; ++c) o[i * 4 + c] = RoundClamp<uint8_t>(acc[c]);
+    }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same with the four channels of a tap in one AVX register: each lane
+// does the scalar loop's multiply and add in the same order, so the bytes
+// are the same.
+__attribute__((target("avx2"))) void RowX4Avx2(const uint8_t *in, uint8_t *o, size_t out, const int32_t *start,
+                                               const int32_t *count, const double *weights, size_t stride) {
+    for (size_t i = 0; i < out; ++i) {
+        const double *w = weights + i * stride;
+        const uint8_t *s = in + size_t(start[i]) * 4;
+        __m256d acc = _mm256_setzero_pd();
+        for (int32_t t = 0; t < count[i]; ++t, s += 4) {
+            int32_t bytes;
+            std::memcpy(&bytes, s, 4);
+            const __m256d px = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes)));
+            acc = _mm256_add_pd(acc, _mm256_mul_pd(_mm256_set1_pd(w[t]), px));
+        }
+        alignas(32) double lanes[4];
+        _mm256_store_pd(lanes, acc);
+        for (int c = 0; c < 4; ++c) o[i * 4 + c] = RoundClamp<uint8_t>(lanes[c]);
+    }
+}
+
+void RowX4(const uint8_t *in, uint8_t *o, size_t out, const int32_t *start, const int32_t *count,
+           const double *weights, size_t stride) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        RowX4Avx2(in, o, out, start, count, weights, stride);
+    else
+        RowX4Scalar(in, o, out, start, count, weights, stride);
+}
+#else
+void RowX4(const uint8_t *in, uint8_t *o, size_t out, const int32_t *start, const int32_t *count,
+           const double *weights, size_t stride) {
+    RowX4Scalar(in, o, out, start, count, weights, stride);
+}
+#endif
+
+// Adds wt times an 8-bit row to the accumulators, and rounds them back.
+TSY_ROW_CLONES void AccumulateRow(double *acc, const uint8_t *in, double wt, size_t n) {
+    for (size_t s = 0; s < n; ++s) acc[s] += wt * in[s];
+}
+TSY_ROW_CLONES void StoreRow(uint8_t *o, const double *acc, size_t n) {
+    for (size_t s = 0; s < n; ++s) o[s] = RoundClamp<uint8_t>(acc[s]);
+}
+
+// The horizontal pass for a fixed channel count: the channels of one tap
+// are added together, each channel summing its taps in the same order as
+// the general pass (the same results, in fewer loads).
+template <class T, int CH>
+void PassXFixed(const uint8_t *src, int32_t srcStride, uint8_t *dst, int32_t dstStride, int32_t height,
+                const AxisWeights &a) {
+    const size_t out = a.count.size();
+    for (int32_t y = 0; y < height; ++y) {
+        const T *in = reinterpret_cast<const T *>(src + RowOffset(y, srcStride));
+        T *o = reinterpret_cast<T *>(dst + RowOffset(y, dstStride));
+        for (size_t i = 0; i < out; ++i) {
+            const double *w = &a.weights[i * a.stride];
+            const T *s = in + size_t(a.start[i]) * CH;
+            double acc[CH] = {};
+            for (int32_t t = 0; t < a.count[i]; ++t, s += CH) {
+                const double wt = w[t];
+                for (int c = 0; c < CH; ++c) acc[c] += wt * s[c];
+            }
+            for (int c = 0; c < CH; ++c) o[i * CH + c] = RoundClamp<T>(acc[c]);
+        }
+    }
+}
+
 // Vertical pass: rows of `samples` values each.
 template <class T>
 void PassY(const uint8_t *src, int32_t srcStride, uint8_t *dst, int32_t dstStride, size_t samples, const AxisWeights &a,
@@ -204,10 +304,16 @@ void PassY(const uint8_t *src, int32_t srcStride, uint8_t *dst, int32_t dstStrid
         for (int32_t t = 0; t < a.count[i]; ++t) {
             const T *in = reinterpret_cast<const T *>(src + RowOffset(a.start[i] + t, srcStride));
             const double wt = w[t];
-            for (size_t s = 0; s < samples; ++s) acc[s] += wt * in[s];
+            if constexpr (sizeof(T) == 1)
+                AccumulateRow(acc.data(), in, wt, samples);
+            else
+                for (size_t s = 0; s < samples; ++s) acc[s] += wt * in[s];
         }
         T *o = reinterpret_cast<T *>(dst + RowOffset(int64_t(i), dstStride));
-        for (size_t s = 0; s < samples; ++s) o[s] = RoundClamp<T>(acc[s]);
+        if constexpr (sizeof(T) == 1)
+            StoreRow(o, acc.data(), samples);
+        else
+            for (size_t s = 0; s < samples; ++s) o[s] = RoundClamp<T>(acc[s]);
     }
 }
 
@@ -222,7 +328,14 @@ int32_t Resample(const Kernel &k, const uint8_t *src, int32_t width, int32_t hei
     } else {
         AxisWeights ax;
         BuildAxis(k, width, newWidth, ax);
-        PassX<T>(src, srcStride, mid.data(), int32_t(rowBytes), height, ch, ax);
+        if (ch == 4 && sizeof(T) == 1)
+            for (int32_t y = 0; y < height; ++y)
+                RowX4(src + RowOffset(y, srcStride), &mid[y * rowBytes], ax.count.size(), ax.start.data(),
+                      ax.count.data(), ax.weights.data(), ax.stride);
+        else if (ch == 4)
+            PassXFixed<T, 4>(src, srcStride, mid.data(), int32_t(rowBytes), height, ax);
+        else
+            PassX<T>(src, srcStride, mid.data(), int32_t(rowBytes), height, ch, ax);
     }
     if (newHeight == height) {
         for (int32_t y = 0; y < height; ++y) std::memcpy(dst + RowOffset(y, dstStride), &mid[y * rowBytes], rowBytes);

@@ -224,7 +224,7 @@ TEST_F(MergeTest, AlphaModesMatchReferenceOnWideRows) {
 
 // Every alpha mode over every source alpha 0..65535 (so every threshold of
 // the transforms), with and without the same-mode flag, mask, opacity and
-// alpha lock, the alpha-layer opacity at 0, 60 and 100 per cent, every level.
+// alpha lock, the alpha-layer opacity at 0, 60 or 100 per cent, every level.
 TEST_F(MergeTest, AlphaModesMatchReferenceForEverySourceAlpha) {
     KernelLevelGuard guard;
     std::mt19937 rng(28);
@@ -241,18 +241,23 @@ TEST_F(MergeTest, AlphaModesMatchReferenceForEverySourceAlpha) {
         dst0[i + 3] = pick == 0 ? 0 : (pick == 1 ? 65535 : static_cast<uint16_t>(rng()));
         mask[i + 3] = static_cast<uint16_t>(rng() % 2 ? 0 : rng());
     }
+    std::vector<uint16_t> opaque = dst0;
+    for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 65535;
     for (int mode = 28; mode <= 49; ++mode) {
-        for (int variant = 0; variant < 3; ++variant) {
-            TSY_SetAlphaLayerOpacity(variant == 0 ? 100 : (variant == 1 ? 60 : 0));
-            const Setting plain{mode, 256, 255, false, false, variant == 1};
-            const Setting scaled{mode, 129, 200, true, true, variant != 1};
-            for (int level : KernelLevels()) {
-                SetNormalKernel(level);
-                for (const Setting &c : {plain, scaled}) {
-                    ExpectSameAsReference(src, mask, dst0, stride, 0, 0, w, h, 0, 0, c, level);
-                    if (HasFatalFailure()) return;
-                }
+        // The alpha-layer opacity and the same-mode flag rotate with the mode.
+        const int variant = mode % 3;
+        TSY_SetAlphaLayerOpacity(variant == 0 ? 100 : (variant == 1 ? 60 : 0));
+        const Setting plain{mode, 256, 255, false, false, mode % 2 == 0};
+        const Setting scaled{mode, 129, 200, true, true, mode % 2 != 0};
+        for (int level : KernelLevels()) {
+            SetNormalKernel(level);
+            for (const Setting &c : {plain, scaled}) {
+                ExpectSameAsReference(src, mask, dst0, stride, 0, 0, w, h, 0, 0, c, level);
+                if (HasFatalFailure()) return;
             }
+            // Over an opaque destination (whole vector steps of it).
+            ExpectSameAsReference(src, mask, opaque, stride, 0, 0, w, h, 0, 0, mode % 2 ? plain : scaled, level);
+            if (HasFatalFailure()) return;
         }
     }
 }

@@ -135,27 +135,15 @@ bool AlphaSame(const Image &a, const Image &b) {
 // processing buffers filled as the host's allocation call leaves them.
 class EffectCatalogue : public EngineTest {
 protected:
-    void TearDown() override {
-        ReleaseBuffer(g_engine.IPLSrcBuffer32);
-        ReleaseBuffer(g_engine.IPLDstBuffer32);
-        EngineTest::TearDown();
-    }
-
     static void Setup(const Image &pic, bool buffers = true) {
-        ReleaseBuffer(g_engine.IPLSrcBuffer32);
-        ReleaseBuffer(g_engine.IPLDstBuffer32);
         Reset();
         NewCanvas(kW, kH);
         TSY_CreateLayer(kLayer, kW, kH);
         TSY_SetLayer(kLayer);
         LoadRGBA32Layer(pic.data(), kW * 4, kLayer, 0, 0, kW, kH, 0);
         if (!buffers) return;
-        const int bytes = kW * kH * 4;
-        g_engine.IPLSrcBuffer32 = x_NewCharUndoReduce(bytes);
-        g_engine.IPLDstBuffer32 = x_NewCharUndoReduce(bytes);
-        g_engine.IPLSrcBuffer32Size = g_engine.IPLDstBuffer32Size = bytes;
-        GetRGBA32Layer(g_engine.IPLSrcBuffer32, kW * 4, kLayer);
-        std::memset(g_engine.IPLDstBuffer32, 0, bytes);
+        TSY_IPLAllocSrcBuffer32();
+        TSY_IPLAllocDstBuffer32();
     }
 
     // Left half protected by the selection mask.
@@ -436,7 +424,10 @@ TEST_F(EffectCatalogue, OwnFilterRowsCallTheirFilter) {
         if (std::strcmp(rows[i].name, "Line Art Cleaner") == 0 || std::strcmp(rows[i].name, "Mirror") == 0) continue;
         Setup(MakePicture(Pic::SoftNoise));
         Run(rows[i].name, {{3, 250}, {9, 7}, {11, 0x101}, {17, 255}});
-        EXPECT_DOUBLE_EQ(g_engine.filter.filterP3, 0.25) << rows[i].name;
+        // The two noise reductions keep their derived weight 1 - q3 / 2 in the block.
+        const char *filter = rows[i].ownFilter != nullptr ? rows[i].ownFilter : rows[i].name;
+        const bool derived = std::strcmp(filter, "Noise Reduction") == 0 || std::strcmp(filter, "Noise Reduction RGB") == 0;
+        EXPECT_DOUBLE_EQ(g_engine.filter.filterP3, derived ? 0.875 : 0.25) << rows[i].name;
         EXPECT_EQ(g_engine.filter.filterP9, 7) << rows[i].name;
         EXPECT_EQ(g_engine.filter.filterP11, 1) << rows[i].name;
         EXPECT_DOUBLE_EQ(g_engine.filter.filterRed, 1.0) << rows[i].name;
@@ -465,6 +456,15 @@ TEST_F(EffectCatalogue, UnknownOrMiscasedNamesChangeNothingButMarkTheCanvasDirty
         EXPECT_EQ(g_engine.undo.dirtyRight, kW - 1);
         EXPECT_EQ(g_engine.undo.dirtyBottom, kH - 1);
     }
+    // The call releases the 24-bit buffers, whoever allocated them.
+    Setup(MakePicture(Pic::Noise));
+    TSY_IPLAllocSrcBuffer24();
+    TSY_IPLAllocDstBuffer24();
+    ASSERT_NE(g_engine.IPLSrcBuffer24, nullptr);
+    Run("Blur", {{3, 100}});
+    EXPECT_EQ(g_engine.IPLSrcBuffer24, nullptr);
+    EXPECT_EQ(g_engine.IPLDstBuffer24, nullptr);
+    EXPECT_EQ(g_engine.IPLSrcBuffer24Size, 0);
     // A null name is an unknown name.
     Setup(MakePicture(Pic::Noise));
     EXPECT_EQ(TSY_IPLImageProcess(0, nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr), 1);
@@ -482,6 +482,19 @@ TEST_F(EffectCatalogue, MissingBuffersDoNothing) {
     g_engine.IPLDstBuffer32Size = kW * kH * 4 - 1;
     EXPECT_EQ(Run("Blur", {{3, 100}}), 0);
     EXPECT_EQ(Layer(), pic);
+}
+
+TEST_F(EffectCatalogue, ShortageOfTheThreeChannelBuffersSkipsTheEffectQuietly) {
+    const Image pic = MakePicture(Pic::Noise);
+    Setup(pic);
+    g_engine.undo.dirtyRight = 3;
+    SetAllocShortageHook([](size_t) { return true; });
+    EXPECT_EQ(Run("Negative", {}), 1);
+    SetAllocShortageHook(nullptr);
+    EXPECT_EQ(Layer(), pic);
+    EXPECT_STREQ(TSY_GetLastError(), "");
+    EXPECT_EQ(g_engine.undo.dirtyRight, kW - 1);
+    EXPECT_EQ(g_engine.IPLSrcBuffer24, nullptr);
 }
 
 TEST_F(EffectCatalogue, WithoutACurrentLayerNothingChanges) {

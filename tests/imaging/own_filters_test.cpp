@@ -225,4 +225,30 @@ TEST_F(OwnFilterTest, SweepsLeaveImagesBelowTwoByTwoAlone) {
     }
 }
 
+
+TEST_F(OwnFilterTest, EveryFilterReturnsForExtremeControls) {
+    const char *names[] = {"Anti Alias", "Adaptive Blur", "Line Art Cleaner", "Basic Threshold", "Alpha Edge Color",
+                           "Adjust Lab", "Detail Blur", "Value Blur", "Noise Reduction", "Noise Reduction RGB",
+                           "Hyper Contrast", "Bas Relief", "Grayscale", "Invert", "Vignette", "Channel",
+                           "Reflection", "Mirror", "Fader", "Adjust RGBA", "Borderize", "Clamp", "Mask Detail",
+                           "Mask High Low"};
+    NewCanvas(7, 5);
+    TSY_CreateLayer(2, 7, 5);
+    TSY_SetLayerOptions(2, 1, 0, 100, "Normal");
+    TSY_SetLayer(2);
+    TSY_IPLAllocSrcBuffer32();
+    TSY_IPLAllocDstBuffer32();
+    std::vector<uint8_t> src(7 * 5 * 4), dst(src.size());
+    for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint8_t>(i * 53);
+    for (int v : {INT32_MIN, -1000, 1000000, INT32_MAX})
+        for (const char *name : names) {
+            TSY_IPLSetSrcBuffer32(src.data());
+            EXPECT_EQ(RunOwnFilter(name, 0, v, v, v, v, v, v, v, v, v, 1, v, 1, v, 1, v, v, v, v), 1) << name << v;
+            EXPECT_EQ(RunOwnFilterOn(src.data(), dst.data(), 7, 5, name, 0, v, v, v, v, v, v, v, v, v, v, 1, v, 1,
+                                     v, 1, v, v, v),
+                      1)
+                << name << v;
+        }
+}
+
 }  // namespace

@@ -87,6 +87,11 @@ int ScaledQuant(int base, int quality) {
 class ImageFiles : public EngineTest {
 protected:
     TempFolder dir;
+    // The scratch image outlives the canvas; each test releases its own.
+    void TearDown() override {
+        TSY_DeleteNewRGBA();
+        EngineTest::TearDown();
+    }
 };
 
 }  // namespace

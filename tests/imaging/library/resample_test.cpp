@@ -132,3 +132,31 @@ TEST(ImagingBlur, KernelAndStrength) {
 }
 
 }  // namespace
+
+namespace {
+
+// The four-channel row loops (built for several instruction levels) give the
+// bytes the general loop gives one channel at a time.
+TEST(ImagingResample, FourChannelRowsMatchChannelByChannel) {
+    const int w = 37, h = 23;
+    std::vector<uint8_t> rgba(size_t(w) * h * 4);
+    uint32_t state = 12345;
+    for (uint8_t &v : rgba) {
+        state = state * 214013u + 2531011u;
+        v = uint8_t(state >> 16);
+    }
+    for (int mode : {0, 1, 3, 8, 10, 13, 15, 17, 18})
+        for (auto [nw, nh] : {std::pair{18, 11}, {61, 40}, {37, 9}}) {
+            std::vector<uint8_t> whole(size_t(nw) * nh * 4);
+            ASSERT_EQ(is5_ResizeImage(rgba.data(), w, h, w * 4, whole.data(), nw, nh, nw * 4, 4, mode, 0), 1);
+            for (int c = 0; c < 4; ++c) {
+                std::vector<uint8_t> plane(size_t(w) * h), out(size_t(nw) * nh);
+                for (size_t i = 0; i < plane.size(); ++i) plane[i] = rgba[4 * i + c];
+                ASSERT_EQ(is5_ResizeImage(plane.data(), w, h, w, out.data(), nw, nh, nw, 1, mode, 0), 1);
+                for (size_t i = 0; i < out.size(); ++i)
+                    ASSERT_EQ(whole[4 * i + c], out[i]) << "mode " << mode << " " << nw << "x" << nh << " channel " << c;
+            }
+        }
+}
+
+}  // namespace
