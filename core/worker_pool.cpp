@@ -94,7 +94,7 @@ void SetParallelWorkFloor(int64_t floor) { g_engine.speed.parallelWorkFloor = fl
 void RunOnWorkers(int units, int team, WorkerBody body, void *ctx) {
     if (units <= 0) return;
     team = std::min(team, kMaxWorkers + 1);
-    const bool backOff = g_workFloor == kMinParallelWork;  // off while tests lower the floor
+    const bool backOff = g_engine.speed.parallelWorkFloor == kMinParallelWork;  // off while tests lower the floor
     if (team > 1 && backOff && g_backOff.skip > 0) {
         --g_backOff.skip;
         team = 1;
