@@ -13,10 +13,6 @@
 #include "presets.h"
 #include "replay.h"
 
-#ifndef TSY_HOST_DATA_DIR
-#define TSY_HOST_DATA_DIR "data"
-#endif
-
 namespace tessary_host {
 
 namespace {
@@ -58,7 +54,8 @@ const char kUsage[] =
     "        Random seed for grain and colour variation, overriding the script's\n"
     "        RandomSeed.\n"
     "    --brushes FILE\n"
-    "        Brush preset table. Default: data/brushes.txt of the source tree.\n"
+    "        Brush preset table. Default: share/tessary/brushes.txt of the installation,\n"
+    "        else data/brushes.txt of the source tree.\n"
     "    --time\n"
     "        Print the number of dabs, dabs per second and a hash of the picture\n"
     "        to standard error.\n"
@@ -110,7 +107,7 @@ int UsageError(FILE *err, const std::string &message) {
 }
 
 int Replay(int argc, const char *const *argv, FILE *err) {
-    std::string script, output, brushes = std::string(TSY_HOST_DATA_DIR) + "/brushes.txt";
+    std::string script, output, brushes = DefaultBrushesFile();
     ReplayOptions options;
     bool timing = false, quiet = false;
     for (int i = 2; i < argc; ++i) {
