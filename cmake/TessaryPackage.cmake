@@ -14,3 +14,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 include(CPack)
+
+# The package builds and holds what a host developer needs.
+find_program(TSY_DPKG_DEB dpkg-deb)
+if(TSY_BUILD_TESTS AND TSY_DPKG_DEB AND NOT (TSY_SANITIZE OR TSY_TSAN))
+  add_test(NAME deb_package_contents
+    COMMAND ${CMAKE_COMMAND} -DBINARY_DIR=${CMAKE_BINARY_DIR} -DWORK=${CMAKE_BINARY_DIR}/deb-test
+      -DCPACK=${CMAKE_CPACK_COMMAND} -DDPKG_DEB=${TSY_DPKG_DEB} -P ${CMAKE_CURRENT_LIST_DIR}/deb_test.cmake)
+  set_tests_properties(deb_package_contents PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+endif()
