@@ -34,10 +34,12 @@ struct Preset {
     int pickupAmount = 128;  // 0..255, how much canvas colour the buffer takes
     bool erase = false;
     bool paintLayer = true;  // false: dabs go straight into the layer
+    bool paper = false;      // true: a paper texture fixed to the canvas thins the paint in its valleys
     std::string strokeMode = "Normal";
     int strokeOpacity = 100;
     PressureTo pressure = PressureTo::Size;
-    double spacing = 0.2;  // distance between dabs, as a fraction of the dab size
+    double spacing = 0.2;   // distance between dabs, as a fraction of the dab size
+    double maxSpacing = 0;  // at most this many pixels between dabs (0: no limit)
 };
 
 struct PresetTable {
