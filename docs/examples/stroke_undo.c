@@ -18,7 +18,7 @@ int main(void) {
     uint32_t before, during, after, undone, redone;
     int32_t i, n;
 
-    TSY_IPLInit(0); /* undo copies blocks through the imaging library */
+    TSY_IPLInit(0); /* once at start-up: image processing and files need it */
     TSY_SetRandomSeed(7);
     TSY_CreateImage(NULL, W, H, 64, 0);
     TSY_SetUndoLevels(20);
