@@ -5,7 +5,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build demo check test bench asan asan-clang tsan clean
+.PHONY: all setup configure build demo check test bench asan asan-clang tsan package clean
 
 all: build
 
@@ -22,7 +22,7 @@ build: configure
 # photo with the Lua stroke painter into out/painting.png.
 demo: build
 	mkdir -p out
-	./$(BUILD)/tessary replay examples/landscape.srp --size 640x400 -o out/demo.png --time
+	./$(BUILD)/tessary replay examples/landscape.srp -o out/demo.png --time
 	./$(BUILD)/tessary paint examples/photos/coffee.png out/painting.png --script examples/lua/painter.lua --time
 
 check: build
@@ -34,7 +34,11 @@ test:
 
 bench: build
 	./$(BUILD)/bench/tessary_bench
-	./$(BUILD)/tessary replay examples/landscape.srp --size 640x400 -o $(BUILD)/bench-demo.png --time --quiet
+	./$(BUILD)/tessary replay examples/landscape.srp -o $(BUILD)/bench-demo.png --time --quiet
+
+# The Debian package of the release build (build/tessary_<version>_<arch>.deb).
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 asan: setup
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTSY_SANITIZE=ON -DTSY_BUILD_BENCH=OFF

@@ -374,6 +374,7 @@ void RunRows(DabContext &c) {
     bool parallel = team > 1 && rows > 35;
     const bool shared = c.pickup && c.remix;
     if (parallel && shared && c.rotate) parallel = false;
+    if (parallel && (c.P > 0 || c.Lv > 0 || c.code == 253 || c.code == 254)) parallel = false;
     if (!parallel) {
         for (int y = c.y0c; y < c.y1c; ++y) row(c, y);
         return;
@@ -511,7 +512,9 @@ void FillCommon(DabContext &c, const DabRect &r) {
     c.texture = g_engine.textureMap;
     c.shape = g_engine.brushShape;
     c.grit = ActiveGrain();
-    c.density = static_cast<uint32_t>(tool.density);
+    // Compared as a signed value: a density argument of 0 (stored as -1)
+    // paints no grain pixel, and anything from 255 up paints every one.
+    c.density = std::clamp(tool.density, -1, 255);
     c.solid = tool.solidMode != 0;
     c.rotate = tool.rotateMode == 1;
     c.rotSin = tool.rotateSin;

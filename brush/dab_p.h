@@ -27,7 +27,7 @@ struct DabContext {
     int W;                   // row distance of texture and mask
     const uint16_t *shape;
     const uint8_t *grit;  // null when grain is off
-    uint32_t density;
+    int32_t density;  // -1..255: grain values above it are skipped (-1 skips them all)
     uint16_t *blend;  // selected blend buffer; null without pick-up
     size_t blendStride;
 

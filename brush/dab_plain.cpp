@@ -198,7 +198,7 @@ struct CoverConsts {
 
 TSY_SHARED_INLINE CoverConsts MakeCoverConsts(const DabContext &c, const PlainRowPtrs &p) {
     CoverConsts k;
-    k.gritOn = p.grit != nullptr && c.density < 255u;
+    k.gritOn = p.grit != nullptr && c.density < 255;
     k.scaleW = c.alphaScaled && c.alphaFactor < 128u;
     k.direct = c.direct;
     k.solid = c.solid;

@@ -88,6 +88,7 @@ struct EngineState {
 
     // ---- Paint layer -----------------------------------------------------------------
     LayerSlot paintLayer;            // stroke layer outside the table; pixels null when absent
+    uint8_t paintLayerCleanOutside;  // 1: every paint-layer pixel outside the extents is 0
 
     // ---- Blend modes -----------------------------------------------------------------
     uint16_t alphaLayerOpacity;      // alpha the alpha modes give their pixels (65535 at load)

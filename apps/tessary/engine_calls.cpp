@@ -1,5 +1,7 @@
 #include "engine_calls.h"
 
+#include <omp.h>
+
 #include "tessary.h"
 
 namespace tessary_host::engine {
@@ -9,6 +11,12 @@ namespace {
 int g_width = 0, g_height = 0;
 
 }  // namespace
+
+// The engine's loops are parallel regions entered from this thread, so this
+// thread's team size decides how many workers they use.
+void SetThreads(int threads) {
+    if (threads > 0) omp_set_num_threads(threads);
+}
 
 // ---- canvas ----------------------------------------------------------------
 
@@ -52,6 +60,11 @@ void SetTool(int size, const ToolArgs &a) {
 }
 
 void SetScaleSize(int size) { TSY_SetScaleSize(size); }
+
+void ReshapeBrush(int size, const std::string &shape, int shapeParam) {
+    TSY_SetSize(size);
+    TSY_SetBrushShape(shape.c_str(), shapeParam);
+}
 
 void SetDensity(int density) { TSY_SetDensity(density); }
 
@@ -144,6 +157,25 @@ void CreateMaskFromImage() { TSY_CreateMaskFromImage(); }
 void CreateMaskFromImageLuma() { TSY_CreateMaskFromImageLuma(); }
 
 void CreateMaskFromAlpha() { TSY_CreateMaskFromAlpha(); }
+
+// ---- paper texture -------------------------------------------------------------
+
+void SetTexture(const std::function<void(int y, uint8_t *rgba32)> &row) {
+    constexpr int kPaperSlot = 3, kStrip = 64;
+    if (!TSY_CreateLayer(kPaperSlot, g_width, g_height)) return;
+    TSY_SetLayerOptions(kPaperSlot, 0, 0, 100, "Normal");
+    std::vector<uint8_t> strip(static_cast<size_t>(g_width) * 4 * kStrip);
+    for (int y0 = 0; y0 < g_height; y0 += kStrip) {
+        const int rows = std::min(kStrip, g_height - y0);
+        for (int k = 0; k < rows; ++k) row(y0 + k, strip.data() + static_cast<size_t>(k) * g_width * 4);
+        // Unweighted load: each byte v becomes v x 256.
+        TSY_LoadRGBA32Layer(strip.data(), g_width * 4, kPaperSlot, 0, y0, g_width, rows, 0);
+    }
+    TSY_CreateTexture(kPaperSlot);
+    TSY_DeleteLayer(kPaperSlot);
+}
+
+void ClearTexture() { TSY_DeleteTexture(); }
 
 // ---- flattened image -------------------------------------------------------------
 

@@ -4,10 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace tessary_host::engine {
+
+// Worker threads for the engine's parallel loops; 0 leaves the default.
+void SetThreads(int threads);
 
 // Canvas: creates a W x H canvas with brush limit maxBrush, the background
 // (slot 1) and one paint layer (slot 2), and makes slot 2 current.
@@ -29,6 +33,10 @@ struct ToolArgs {
 };
 void SetTool(int size, const ToolArgs &args);
 void SetScaleSize(int size);
+// Rebuilds the brush shape at another size (the tool stays as it is): the
+// round shape is drawn again at the new size, a shape picture is resampled
+// from its cached original.
+void ReshapeBrush(int size, const std::string &shape, int shapeParam);
 void SetDensity(int density);
 void SetAlpha(int percent);
 void SetColorBanks(const int rgb[12]);
@@ -66,6 +74,14 @@ void CreateAlphaFromMask();
 void CreateMaskFromImage();
 void CreateMaskFromImageLuma();
 void CreateMaskFromAlpha();
+
+// Paper texture: the grey levels of a W x H picture become the engine's
+// texture map, which scales the coverage of every dab (dark = little paint)
+// until ClearTexture. `row(y, rgba32)` gives row y as 8-bit RGBA; the rows
+// pass in strips through a hidden layer slot that is removed again, so no
+// canvas-sized copy is kept on the host's side.
+void SetTexture(const std::function<void(int y, uint8_t *rgba32)> &row);
+void ClearTexture();
 
 // Flattened image of the visible layers, W x H RGBA64.
 bool Flatten(std::vector<uint16_t> &rgba64, int width, int height);
