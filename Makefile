@@ -5,7 +5,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build demo check test bench asan asan-clang tsan clean
+.PHONY: all setup configure build demo check test bench asan asan-clang tsan package clean
 
 all: build
 
@@ -35,6 +35,10 @@ test:
 bench: build
 	./$(BUILD)/bench/tessary_bench
 	./$(BUILD)/tessary replay examples/landscape.srp -o $(BUILD)/bench-demo.png --time --quiet
+
+# The Debian package of the release build (build/tessary_<version>_<arch>.deb).
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 asan: setup
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTSY_SANITIZE=ON -DTSY_BUILD_BENCH=OFF

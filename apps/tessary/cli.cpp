@@ -16,10 +16,6 @@
 #include "presets.h"
 #include "replay.h"
 
-#ifndef TSY_HOST_DATA_DIR
-#define TSY_HOST_DATA_DIR "data"
-#endif
-
 namespace tessary_host {
 
 namespace {
@@ -74,7 +70,8 @@ const char kUsage[] =
     "        Random seed for grain and colour variation, overriding the script's\n"
     "        RandomSeed.\n"
     "    --brushes FILE\n"
-    "        Brush preset table. Default: data/brushes.txt of the source tree.\n"
+    "        Brush preset table. Default: share/tessary/brushes.txt beside an\n"
+    "        installed program, else data/brushes.txt of the source tree.\n"
     "    --threads N\n"
     "        Worker threads for the engine's parallel loops (large dabs and\n"
     "        blend-buffer mixes), 1 to 256. The picture is identical for every N.\n"
@@ -152,7 +149,7 @@ long PeakMemoryMb() {
 
 // Options of the replay and presets commands.
 struct Args {
-    std::string script, output, brushes = std::string(TSY_HOST_DATA_DIR) + "/brushes.txt";
+    std::string script, output, brushes = DefaultBrushesFile();
     std::string background;
     bool hasBackground = false;
     ReplayOptions options;

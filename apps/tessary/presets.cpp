@@ -1,12 +1,27 @@
 #include "presets.h"
 
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "paint_script.h"
 
+#ifndef TSY_HOST_DATA_DIR
+#define TSY_HOST_DATA_DIR "data"
+#endif
+
 namespace tessary_host {
+
+std::string DefaultBrushesFile() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const std::filesystem::path installed = exe.parent_path().parent_path() / "share" / "tessary" / "brushes.txt";
+        if (std::filesystem::is_regular_file(installed, ec)) return installed.string();
+    }
+    return std::string(TSY_HOST_DATA_DIR) + "/brushes.txt";
+}
 
 const Preset *PresetTable::Find(int number) const {
     for (const Preset &p : presets)

@@ -53,4 +53,9 @@ struct PresetTable {
 bool LoadPresets(const std::string &path, PresetTable &out, std::string &error);
 bool ParsePresets(const std::string &text, const std::string &baseDir, PresetTable &out, std::string &error);
 
+// The brush table the host uses without --brushes: share/tessary/brushes.txt
+// beside an installed program (<prefix>/bin/../share/tessary), else the
+// source tree's data/brushes.txt.
+std::string DefaultBrushesFile();
+
 }  // namespace tessary_host
