@@ -108,9 +108,13 @@ int32_t Clamp32(int64_t v) {
     return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-int32_t OpacityFromPercent(int32_t percent) {
-    return int32_t(std::clamp<int64_t>(int64_t(double(percent) * 2.559), INT32_MIN, INT32_MAX));
+// trunc(v x factor), kept inside the 32-bit range for extreme host values.
+int32_t Scaled(int32_t v, double factor) {
+    return int32_t(std::clamp<int64_t>(int64_t(double(v) * factor), INT32_MIN, INT32_MAX));
 }
+
+// trunc(percent x 2.559); percentages outside 0 .. 100 are held to 0 .. 255.
+int32_t OpacityFromPercent(int32_t percent) { return std::clamp(Scaled(percent, 2.559), 0, 255); }
 
 void ToolShape(bool ellipse, int32_t r, int32_t g, int32_t b, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                int32_t opacityPercent) {
@@ -142,7 +146,9 @@ void ToolShape(bool ellipse, int32_t r, int32_t g, int32_t b, int32_t x0, int32_
 
 }  // namespace
 
-int32_t LibraryTolerance(int32_t tolerance) { return int32_t(double(tolerance) * 0.00002 * 195075); }
+int32_t LibraryTolerance(int32_t tolerance) {
+    return int32_t(std::clamp<int64_t>(int64_t(double(tolerance) * 0.00002 * 195075), INT32_MIN, INT32_MAX));
+}
 
 uint32_t PlaceholderColour(const uint8_t *rgba32, int32_t w, int32_t h) {
     if (rgba32 == nullptr || w <= 0 || h <= 0) return 0;
@@ -282,7 +288,7 @@ void ToolMaskShape(bool ellipse, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
     if (grey.p == nullptr) return;
     std::memset(grey.p, 0, n * 3);
     const int32_t W = CanvasW(), H = CanvasH();
-    const int32_t v = int32_t(double(level) * 2.559);
+    const int32_t v = Scaled(level, 2.559);
     const uint32_t colour = uint32_t(v & 0xFF) * 0x010101u;
     const int64_t left = std::min(x0, x1), right = std::max(x0, x1);
     const int64_t top = std::min(y0, y1), bottom = std::max(y0, y1);
@@ -329,7 +335,7 @@ void ToolMaskWand(int32_t x, int32_t y, int32_t tolerance, int32_t level, const 
     const int32_t W = CanvasW(), H = CanvasH(), stride = W * 4;
     const int32_t t = LibraryTolerance(tolerance);
     const int32_t percent = tolerance / 500;
-    const int32_t selection = int32_t(double(level) * 2.559);
+    const int32_t selection = Scaled(level, 2.559);
     const uint32_t surface = SurfaceColourPacked(x, y);
     const int32_t sr = surface & 0xFF, sg = (surface >> 8) & 0xFF, sb = (surface >> 16) & 0xFF;
     auto record = [&](const char *builder, int32_t tol, double hsl) {

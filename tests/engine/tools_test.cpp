@@ -66,6 +66,8 @@ TEST(ToolsLibraryTolerance, ScalesTheHostValueToSquaredDistance) {
     EXPECT_EQ(LibraryTolerance(6), 23);      // 23.409
     EXPECT_EQ(LibraryTolerance(7), 27);      // 27.3105
     EXPECT_EQ(LibraryTolerance(50000), 195075);
+    EXPECT_EQ(LibraryTolerance(INT32_MAX), INT32_MAX);  // held inside the range
+    EXPECT_LT(LibraryTolerance(INT32_MIN), 0);
 }
 
 TEST(ToolsPlaceholder, FirstRedAbsentFromTheImage) {
@@ -376,7 +378,23 @@ TEST_F(ToolsTest, HostileShapeCoordinatesAreClipped) {
     EXPECT_EQ(At(0, 0), (Px{1, 2, 3, 255}));
     TSY_IPLGradient(9, 9, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 3, 3, 3, 3, "Linear");  // zero length: nothing
     EXPECT_EQ(At(0, 0), (Px{1, 2, 3, 255}));
-    TSY_IPLMaskEllipse(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 100, 1, "Add");
+    TSY_IPLMaskEllipse(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX, 1, "Add");
+    TSY_IPLMaskRectangle(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN, 0, "Subtract");
+    TSY_IPLMaskWand(0, 0, INT32_MAX, INT32_MAX, "Connected");
+    TSY_IPLMaskWand(0, 0, INT32_MIN, INT32_MIN, "HSL Range");
+    TSY_IPLFloodFill(1, 2, 3, 0, 0, INT32_MAX, "Paint Non-connected");
+    TSY_IPLFloodFill(1, 2, 3, 0, 0, INT32_MIN, "Paint Alpha Non-Connected");
+}
+
+TEST_F(ToolsTest, OpacityOutsideThePercentRangeIsHeld) {
+    // INT32_MAX paints as 100 % and INT32_MIN as 0 %.
+    const Px white = {255, 255, 255, 255};
+    for (auto [extreme, held] : {std::pair{INT32_MAX, 100}, {INT32_MIN, 0}}) {
+        MakeCanvas(4, 1, Plain(4, 1, white));
+        TSY_IPLRectangle(10, 20, 30, 0, 0, 2, 0, held);
+        TSY_IPLRectangle(10, 20, 30, 2, 0, 4, 0, extreme);
+        EXPECT_EQ(At(0, 0), At(3, 0)) << held;
+    }
 }
 
 }  // namespace
