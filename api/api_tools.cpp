@@ -1,5 +1,6 @@
 // Exports: the fill, shape and selection tools.
 #include "api/api.h"
+#include "engine/font_dialogs.h"
 #include "engine/tools.h"
 
 TSY_API void TSY_IPLFloodFill(int32_t r, int32_t g, int32_t b, int32_t x, int32_t y, int32_t tolerance,
@@ -35,4 +36,14 @@ TSY_API void TSY_ColorRGBA32FromFloodMask(void *rgba32, const void *floodMap, in
                                           int32_t a) {
     TSY_GUARD("ColorRGBA32FromFloodMask Excpt",
               ColorRGBA32FromFloodMask(rgba32, static_cast<const uint8_t *>(floodMap), r, g, b, a));
+}
+TSY_API int32_t TSY_ChooseFont(void) {
+    int32_t result = 0;
+    TSY_GUARD("ChooseFont Excpt", result = ChooseTextFont());
+    return result;
+}
+TSY_API int32_t TSY_ChooseTextBrushFont(void) {
+    int32_t result = 0;
+    TSY_GUARD("ChooseTextBrushFont Excpt", result = ChooseTextBrushFont());
+    return result;
 }

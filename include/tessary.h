@@ -567,6 +567,12 @@ TSY_API void TSY_IPLMaskWand(int32_t x, int32_t y, int32_t tolerance, int32_t le
 TSY_API void TSY_ColorRGBA32FromFloodMask(void *rgba32, const void *floodMap, int32_t r, int32_t g, int32_t b,
                                           int32_t a);
 
+/* Font dialogs for the text font and the text-brush font: non-zero when a
+ * font was chosen, 0 when cancelled (a Linux host installs a chooser with
+ * tessary_platform_set_font_chooser). */
+TSY_API int32_t TSY_ChooseFont(void);
+TSY_API int32_t TSY_ChooseTextBrushFont(void);
+
 /* ---- end of processing ---- */
 
 /* ==== Lua filters ========================================================== */
