@@ -70,6 +70,8 @@ void SetDensity(int density) { TSY_SetDensity(density); }
 
 void SetAlpha(int percent) { TSY_SetAlpha(percent); }
 
+void SetColor(int r8, int g8, int b8) { TSY_SetColor(r8, g8, b8); }
+
 void SetColorBanks(const int c[12]) {
     TSY_SetColorBanks(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10], c[11]);
 }

@@ -39,6 +39,9 @@ void SetScaleSize(int size);
 void ReshapeBrush(int size, const std::string &shape, int shapeParam);
 void SetDensity(int density);
 void SetAlpha(int percent);
+// The brush colour (8-bit channels) that the pick-up copy and mix read. The
+// engine keeps it across canvases; each dab also sets it.
+void SetColor(int r8, int g8, int b8);
 void SetColorBanks(const int rgb[12]);
 void SetMixMode(int code, int amount);
 void SetPixelVariation(int colour, int lightness);

@@ -118,11 +118,8 @@ struct Replayer {
             a.grain = preset.grain;
             a.shape = preset.shape;
             a.shapeParam = preset.shapeParam;
-            // The variation tables first: building one reseeds the engine's
-            // generator, and a table already built by an earlier replay in
-            // this process is not built again. The tool call then seeds the
-            // generator in every case, so grain and variation follow the seed
-            // alone.
+            // The variation tables, then the tool, whose call seeds the
+            // engine's generator, so grain and variation follow the seed alone.
             engine::SetPixelVariation(preset.pixColorVary, preset.pixLumVary);
             engine::SetTool(size, a);
             // The tool call resets the mix code to plain paint, so it follows it.
@@ -231,6 +228,10 @@ struct Replayer {
         if (a != appliedAlpha) engine::SetAlpha(a), appliedAlpha = a;
         const int ix = Round(x), iy = Round(y);
         if (preset.blendStrength > 0) {
+            // The copy premixes the stroke's own colour. The engine's brush
+            // colour is the last dab's, which may belong to another stroke or
+            // to an earlier canvas in this process, so it is set here first.
+            engine::SetColor(color[0], color[1], color[2]);
             // The copy's strength is the brush colour's share (the canvas gets
             // 256 minus it); the mix's strength is the canvas colour's share.
             if (first && preset.pickup != Pickup::None)

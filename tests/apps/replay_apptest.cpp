@@ -522,10 +522,7 @@ TEST(CommandLine, PictureIsIdenticalForEveryThreadCount) {
         Script({"SelectBrush", "5",  "80",          "0", "SetColor", "200", "60",    "40", "Line2", "10",  "60",
                 "150",         "70", "SelectBrush", "3", "60",       "0",   "Line2", "10", "30",    "150", "100",
                 "SelectBrush", "4",  "70",          "0", "Line2",    "80",  "10",    "90", "110"}));
-    // A first replay warms the engine's process-wide caches (a first replay
-    // in a fresh process can differ from later ones in the same process);
-    // the thread count alone must never change the picture.
-    RunTessary({"replay", script, "--size", "160x120", "-o", "-"});
+    // The thread count alone must never change the picture.
     std::string first;
     for (const char *threads : {"1", "2", "3", "8"}) {
         const CliRun r = RunTessary({"replay", script, "--size", "160x120", "--threads", threads, "-o", "-"});
@@ -575,10 +572,6 @@ TEST(EndToEnd, SmallLandscapeMatchesTheReferencePicture) {
     std::vector<std::string> warnings;
     ReplaySink sink;
     sink.warn = [&](int line, const std::string &m) { warnings.push_back(std::to_string(line) + ": " + m); };
-    // A warm-up replay first: a first replay in a fresh process can differ
-    // from later ones (process-wide engine caches), and the test must not
-    // depend on which tests ran before it.
-    ASSERT_TRUE(tessary_host::Replay(script, ShippedPresets(), o, ReplaySink{}, picture, stats, error)) << error;
     ASSERT_TRUE(tessary_host::Replay(script, ShippedPresets(), o, sink, picture, stats, error)) << error;
     for (const std::string &w : warnings)
         if (w.find("this build of the engine has no") != std::string::npos) GTEST_SKIP() << w;
@@ -618,8 +611,6 @@ TEST(EndToEnd, DemoCropsMatchTheReference) {
     Image8 picture;
     ReplayStats stats;
     std::string error;
-    // A warm-up replay first, as above.
-    ASSERT_TRUE(tessary_host::Replay(script, ShippedPresets(), ReplayOptions{}, ReplaySink{}, picture, stats, error));
     ASSERT_TRUE(tessary_host::Replay(script, ShippedPresets(), ReplayOptions{}, ReplaySink{}, picture, stats, error));
     ASSERT_EQ(picture.width, 640);  // from the script's host header
     ASSERT_EQ(picture.height, 400);
@@ -651,6 +642,33 @@ TEST(EndToEnd, DemoCropsMatchTheReference) {
         ASSERT_EQ(ref.height, c.h);
         long differing = 0;
         for (size_t i = 0; i < ref.rgba.size(); ++i) differing += ref.rgba[i] != crop.rgba[i];
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// Replaying a script again in the same process paints the same picture byte
+// for byte, whatever was replayed in between. The pick-up strokes load their
+// buffer premixed with the brush colour, which the engine keeps across
+// canvases; a replay in between ends on another colour.
+TEST(ReplayRepeats, SameScriptPaintsTheSamePictureAfterAnyOtherReplay) {
+    const std::string wet = Script({"SelectBrush", "5", "40", "0", "SetColor", "200", "60", "40",  // wet mix
+                                    "Line2", "10", "30", "90", "36",                                 //
+                                    "SelectBrush", "4", "30", "0", "SetColor", "20", "150", "60",    // smudge
+                                    "Line2", "50", "10", "60", "60"});
+    const std::string other =
+        Script({"SelectBrush", "2", "12", "0", "SetColor", "1", "2", "3", "Line2", "5", "5", "40", "30"});
+    const ReplayOptions o = Size(100, 64);
+    const Outcome first = Replay(wet, o);
+    SKIP_WITHOUT_ENGINE(first);
+    ASSERT_TRUE(first.ok) << first.error;
+    for (const std::string &between : {other, wet, other}) {
+        ASSERT_TRUE(Replay(between, o).ok);
+        const Outcome again = Replay(wet, o);
+        ASSERT_TRUE(again.ok) << again.error;
+        ASSERT_EQ(again.picture.rgba.size(), first.picture.rgba.size());
+        long differing = 0;
+        for (size_t i = 0; i < first.picture.rgba.size(); ++i)
+            differing += first.picture.rgba[i] != again.picture.rgba[i];
         EXPECT_EQ(differing, 0);
     }
 }
