@@ -12,6 +12,7 @@
 
 #include "brush/tool_types.h"
 #include "imaging/own_filter_types.h"
+#include "imaging/tool_types.h"
 #include "core/layer_types.h"
 #include "core/speed_types.h"
 #include "brush/blend_buffer_types.h"
@@ -143,6 +144,8 @@ struct EngineState {
     // ---- Speed switches (core/speed.h) ------------------------------------------------------
     SpeedGroup speed;                // instruction level and fast-path switches; load values restored by
                                      // EngineStateClear, so every test starts from them
+    // ---- Fill, shape and text tools (engine/tools.h, engine/font_dialogs.h) ------------------
+    ToolFontGroup fonts;             // text and text-brush font records, dialog colours; start zeroed
 
     // ---- Scripting, interchange, tablet ----------------------------------------------------
     TabletGroup tablet;              // the tablet context, its packets and the pressure scale

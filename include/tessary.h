@@ -535,6 +535,44 @@ TSY_API void TSY_ProcessBuffer_HSLAdjust(void *pixels, int32_t width, int32_t he
 TSY_API void TSY_ProcessBuffer_HSVAdjust(void *pixels, int32_t width, int32_t height, int32_t hueShift,
                                          int32_t saturationChange, int32_t valueChange);
 
+/* Fill, shape and selection tools (docs/tools.md). Colours are separate
+ * red, green, blue values 0..255; tolerance 0..50000 spans every colour
+ * distance. Each painting call marks the whole canvas dirty for undo. */
+/* Bucket fill at (x, y); mode "Paint Non-connected", "Erase Non-connected",
+ * "Paint Connected", "Erase Connected", "Paint Alpha Connected" or
+ * "Paint Alpha Non-Connected". */
+TSY_API void TSY_IPLFloodFill(int32_t r, int32_t g, int32_t b, int32_t x, int32_t y, int32_t tolerance,
+                              const char *mode);
+/* Filled rectangle / ellipse in the box (x0, y0)-(x1, y1), merged at the opacity. */
+TSY_API void TSY_IPLRectangle(int32_t r, int32_t g, int32_t b, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                              int32_t opacityPercent);
+TSY_API void TSY_IPLEllipse(int32_t r, int32_t g, int32_t b, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                            int32_t opacityPercent);
+/* Gradient of count stops (0: one colour fading in, 1: fading out, 2..4
+ * colours); mode "Linear" or radial otherwise. */
+TSY_API void TSY_IPLGradient(int32_t r1, int32_t g1, int32_t b1, int32_t r2, int32_t g2, int32_t b2, int32_t r3,
+                             int32_t g3, int32_t b3, int32_t r4, int32_t g4, int32_t b4, int32_t count, int32_t x0,
+                             int32_t y0, int32_t x1, int32_t y1, const char *mode);
+/* Shape selections combined into the mask (combine as TSY_CombineMask). */
+TSY_API void TSY_IPLMaskRectangle(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t level, int32_t stencil,
+                                  const char *combine);
+TSY_API void TSY_IPLMaskEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t level, int32_t stencil,
+                                const char *combine);
+/* Magic wand at (x, y); mode "Non-connected", "Color Range", "Luminance
+ * Range", "Hue Range", "HSL Range", "Connected", "Alpha Connected" or
+ * "Alpha Non-connected". */
+TSY_API void TSY_IPLMaskWand(int32_t x, int32_t y, int32_t tolerance, int32_t level, const char *mode);
+/* Every pixel of a canvas-sized RGBA32 image whose flood-map byte is 1
+ * becomes (r, g, b, a). */
+TSY_API void TSY_ColorRGBA32FromFloodMask(void *rgba32, const void *floodMap, int32_t r, int32_t g, int32_t b,
+                                          int32_t a);
+
+/* Font dialogs for the text font and the text-brush font: non-zero when a
+ * font was chosen, 0 when cancelled (a Linux host installs a chooser with
+ * tessary_platform_set_font_chooser). */
+TSY_API int32_t TSY_ChooseFont(void);
+TSY_API int32_t TSY_ChooseTextBrushFont(void);
+
 /* ---- end of processing ---- */
 
 /* ==== Lua filters ========================================================== */
