@@ -315,9 +315,9 @@ TEST_F(GeometryTest, PanWithWrapCarriesColumnsAround) {
 }
 
 TEST_F(GeometryTest, BlurMoreBufferMixesTheBoxBlurByTheAmount) {
-    // One row (0, 90, 180) in every channel, radius 5 / 5 = 1: the box means
-    // (edges repeated) are 30, 90, 150; half of the way there gives 15, 90,
-    // 165.
+    // One row (0, 90, 180) in every channel, radius 5 / 5 = 1: the box
+    // means (edges repeated) are 30, 90, 150; half of the way there gives
+    // 15, 90 and 165.
     std::vector<uint8_t> img = {0, 0, 0, 90, 90, 90, 180, 180, 180};
     TSY_BlurMoreBufferRGB24(img.data(), 3, 1, 9, 50);
     EXPECT_EQ(img, (std::vector<uint8_t>{15, 15, 15, 90, 90, 90, 165, 165, 165}));
