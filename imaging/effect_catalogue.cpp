@@ -417,6 +417,62 @@ int ScribbleCore(const EffectCall &c, EffectBuffers &b) {
     return ISE3Scribble(b.src24, c.W, c.H, Stride3(c), b.dst24, Stride3(c), c.a[9], c.lo(11), Trunc(c.P(3)));
 }
 
+// ---- Transform adders (paths T) -------------------------------------------------------------
+
+// Centre argument of the centred transforms: trunc(Pn x 0.01 x size x 2 - size).
+int32_t Centre(const EffectCall &c, int n, int size) { return Trunc(c.P(n) * 0.01 * size * 2 - size); }
+
+int EllipticalCore(const EffectCall &c, EffectBuffers &) {
+    return is5_AddEllipticalTransform(c.W, c.H, Trunc(c.P(3) * 0.01 * c.W), Trunc(c.P(4) * 0.01 * c.H), 0, 0, c.a[9]);
+}
+
+int LensCore(const EffectCall &c, EffectBuffers &) {
+    return is5_AddLensTransform(c.W, c.H, Trunc(c.P(3) * 0.01 * c.H), 0, 0);
+}
+
+int MarbleCore(const EffectCall &c, EffectBuffers &) {
+    return is5_AddMarbleTransform(c.W, c.H, c.P(3) * 0.01 * 5 + 0.5, c.P(4) * 0.01 * 80 + 3, c.P(5) * 0.01 * 80 + 3);
+}
+
+int OffsetCore(const EffectCall &c, EffectBuffers &) {
+    return is5_AddOffsetTransform(c.W, c.H, Trunc(c.P(3) * 0.01 * c.W * 2 - c.W), Trunc(c.P(4) * 0.01 * c.H * 2 - c.H),
+                                  c.a[9]);
+}
+
+int PinchCore(const EffectCall &c, EffectBuffers &) {
+    return is5_AddPinchTransform(c.W, c.H, Trunc(c.P(3) * 0.01 * c.H), Trunc(c.P(4)), Centre(c, 5, c.W),
+                                 Centre(c, 6, c.H));
+}
+
+int RippleCore(const EffectCall &c, EffectBuffers &) {
+    return is5_AddRippleTransform(c.W, c.H, Trunc(c.P(3) * 0.01 * c.H), Trunc(c.P(4)), Trunc(c.P(5)),
+                                  Centre(c, 6, c.W), Centre(c, 7, c.H), c.a[9]);
+}
+
+int SpinCore(const EffectCall &c, EffectBuffers &) {
+    return is5_AddSpinTransform(c.W, c.H, Trunc(c.P(3) * 0.01 * c.H), Trunc(c.P(4) * 0.01 * 360 - 180),
+                                Centre(c, 5, c.W), Centre(c, 6, c.H));
+}
+
+int SpinWaveCore(const EffectCall &c, EffectBuffers &) {
+    return is5_AddSpinWaveTransform(c.W, c.H, Trunc(c.P(3) * 0.01 * c.H), Trunc(c.P(4) * 0.01 * 360 - 180),
+                                    Trunc(c.P(5)), Centre(c, 6, c.W), Centre(c, 7, c.H));
+}
+
+int WaveCore(const EffectCall &c, EffectBuffers &) {
+    return is5_AddWaveTransform(c.W, c.H, c.P(3) * 0.01 * 20, Trunc(c.P(4)), c.a[9]);
+}
+
+int WowCore(const EffectCall &c, EffectBuffers &) { return is5_AddWowTransform(c.W, c.H, Trunc(c.P(3) * 0.01 * c.H), c.a[9]); }
+
+int ZigZagCore(const EffectCall &c, EffectBuffers &) {
+    return is5_AddZigZagTransform(c.W, c.H, c.P(3) * 0.01 * 20, Trunc(c.P(4)), c.a[9]);
+}
+
+int FrostedGlassCore(const EffectCall &c, EffectBuffers &) {
+    return is5_AddRandomTransform(c.W, c.H, Trunc(c.P(3) * 0.5));
+}
+
 const EffectRow kRows[] = {
 
     // ---- Catalogue part 1: blurs and smoothing ----
@@ -597,6 +653,34 @@ const EffectRow kRows[] = {
     {"Reflection", EffectPath::O, nullptr, 0, nullptr, nullptr, "own filter"},
     {"Mirror", EffectPath::O, nullptr, 0, nullptr, nullptr, "own filter"},
 
+    // ---- Catalogue part 4: distortions by transform ----
+    {"Elliptical", EffectPath::T, EllipticalCore, 0, nullptr, nullptr,
+     "`is5_AddEllipticalTransform`: trunc(P3 × 0.01 × W) (d), trunc(P4 × 0.01 × H) (d), 0, 0, A9"},
+    {"Lens", EffectPath::T, LensCore, 0, nullptr, nullptr, "`is5_AddLensTransform`: trunc(P3 × 0.01 × H) (d), 0, 0"},
+    {"Marble", EffectPath::T, MarbleCore, 0, nullptr, nullptr,
+     "`is5_AddMarbleTransform`: P3 × 0.01 × 5 + 0.5 (d), P4 × 0.01 × 80 + 3 (d), P5 × 0.01 × 80 + 3 (d)"},
+    {"Offset", EffectPath::TEdge0, OffsetCore, 0, nullptr, nullptr,
+     "`is5_AddOffsetTransform`: trunc(P3 × 0.01 × W × 2 − W) (d), trunc(P4 × 0.01 × H × 2 − H) (d), A9"},
+    {"Pinch", EffectPath::T, PinchCore, 0, nullptr, nullptr,
+     "`is5_AddPinchTransform`: trunc(P3 × 0.01 × H) (d), trunc(P4) (d), centre x trunc(P5 × 0.01 × W × 2 − W), "
+     "centre y trunc(P6 × 0.01 × H × 2 − H)"},
+    {"Ripple", EffectPath::T, RippleCore, 0, nullptr, nullptr,
+     "`is5_AddRippleTransform`: trunc(P3 × 0.01 × H), trunc(P4), trunc(P5), trunc(P6 × 0.01 × W × 2 − W), "
+     "trunc(P7 × 0.01 × H × 2 − H) (all d), A9"},
+    {"Spin", EffectPath::T, SpinCore, 0, nullptr, nullptr,
+     "`is5_AddSpinTransform`: trunc(P3 × 0.01 × H) (d), trunc(P4 × 0.01 × 360 − 180) (d), centre from P5 and P6 "
+     "as for \"Pinch\""},
+    {"Spin Wave", EffectPath::T, SpinWaveCore, 0, nullptr, nullptr,
+     "`is5_AddSpinWaveTransform`: trunc(P3 × 0.01 × H), trunc(P4 × 0.01 × 360 − 180), trunc(P5) (all d), centre "
+     "from P6 and P7 as for \"Pinch\""},
+    {"Wave", EffectPath::T, WaveCore, 0, nullptr, nullptr,
+     "`is5_AddWaveTransform`: P3 × 0.01 × 20 (d), trunc(P4) (d), A9"},
+    {"Wow", EffectPath::T, WowCore, 0, nullptr, nullptr, "`is5_AddWowTransform`: trunc(P3 × 0.01 × H) (d), A9"},
+    {"Zig Zag", EffectPath::T, ZigZagCore, 0, nullptr, nullptr,
+     "`is5_AddZigZagTransform`: P3 × 0.01 × 20 (d), trunc(P4), A9"},
+    {"Frosted Glass", EffectPath::TRaw, FrostedGlassCore, 0, nullptr, nullptr,
+     "`is5_AddRandomTransform`: trunc(P3 × 0.5) (d)"},
+
 };
 
 // ---- Paths ----------------------------------------------------------------------------------------
@@ -624,6 +708,27 @@ int RunScript(const EffectRow &row, const EffectCall &c, EffectBuffers &b) {
     }
     ISL_Finish();
     return done;
+}
+
+// Clears the transform list, adds the row's transform and processes src into
+// dst; T and TEdge0 refresh and premultiply src first and un-premultiply dst
+// after, TRaw uses src as it stands. dst is loaded over the whole layer.
+int RunTransform(const EffectRow &row, const EffectCall &c, EffectBuffers &b) {
+    const bool raw = row.path == EffectPath::TRaw;
+    if (!raw) {
+        RefreshSrc(c, b);
+        AdjustRGBA32PreFilter(b.src, c.W, c.H);
+    }
+    is5_ClearAllTransforms();
+    const int edgeMode = row.path == EffectPath::T ? 2 : 0;
+    const int done = row.core(c, b) &&
+                     is5_TransformProcess(b.src, c.W, c.H, 4, Stride4(c), b.dst, Stride4(c), edgeMode,
+                                          static_cast<uint32_t>(c.colour));
+    is5_ClearAllTransforms();
+    if (!done) return 0;
+    if (!raw) AdjustRGBA32PostFilter(b.dst, c.W, c.H);
+    LoadWholeLayer(c, b.dst);
+    return 1;
 }
 
 int RunOwnFilterRow(const EffectRow &row, const EffectCall &c, EffectBuffers &b) {
@@ -703,6 +808,12 @@ const char *EffectPathLabel(EffectPath path) {
             return "O+, loaded at canvas geometry";
         case EffectPath::Own:
             return "own path";
+        case EffectPath::T:
+            return "T";
+        case EffectPath::TEdge0:
+            return "T, edge mode 0";
+        case EffectPath::TRaw:
+            return "T on src as it stands (no refresh, no premultiply), edge mode 0";
     }
     return "";
 }
@@ -715,6 +826,10 @@ int RunEffectRow(const EffectRow &row, const EffectCall &c) {
             case EffectPath::S:
             case EffectPath::SPremul:
                 return RunScript(row, c, b);
+            case EffectPath::T:
+            case EffectPath::TEdge0:
+            case EffectPath::TRaw:
+                return RunTransform(row, c, b);
             case EffectPath::O:
             case EffectPath::OPlus:
             case EffectPath::OPlusCanvas:
@@ -797,6 +912,9 @@ std::string EffectCatalogueMarkdown() {
          "swapped around it; on success src loaded over the whole layer; `ISL_Finish` always |\n";
     s += "| O, O+ | refresh src ([O+] premultiply); own filter (p1 = 0, p2 = 0, p3 … p19 = A3 … A19) src into "
          "dst ([O+] un-premultiply dst); dst loaded over the whole layer |\n";
+    s += "| T | refresh src; premultiply; clear the transform list; add the row's transform (arguments after W "
+         "and H; (d) marks doubles); `is5_TransformProcess` src into dst, edge mode 2 (mirror) unless the label "
+         "says otherwise, background colour; on success un-premultiply dst and load it over the whole layer |\n";
     s += "| own path | as the row says |\n\n";
     s += "On a failed core operation (result 0) or a temporary that cannot be allocated the layer keeps its "
          "content.\n\n";

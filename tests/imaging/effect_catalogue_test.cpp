@@ -188,6 +188,33 @@ bool TwoValues(const Image &, const Image &b) {
 bool Changed(const Image &a, const Image &b) { return a != b && AlphaSame(a, b); }
 bool GreyAndVaried(const Image &, const Image &b) { return IsGrey(b) && Range(b) > 50; }
 bool SpecksGone(const Image &a, const Image &b) { return Extremes(a) > 10 && Extremes(b) == 0; }
+// Red across the middle of row 16 (x 13 .. 19) of the gradient picture
+// (red = 8 x), 48 before: a magnified middle spreads less, a shrunk one more.
+int MiddleSpread(const Image &im) { return std::abs(At(im, 19, 16)[0] - At(im, 13, 16)[0]); }
+bool MiddleMagnified(const Image &a, const Image &b) { return MiddleSpread(b) * 4 < MiddleSpread(a) * 3; }
+bool MiddleShrunk(const Image &a, const Image &b) { return MiddleSpread(b) * 4 > MiddleSpread(a) * 5; }
+// Green (= 8 y) varies along the middle row once the middle has turned.
+bool MiddleTurned(const Image &a, const Image &b) {
+    return std::abs(At(b, 19, 16)[1] - At(b, 13, 16)[1]) > 16 && std::memcmp(At(a, 0, 0), At(b, 0, 0), 4) == 0;
+}
+bool ColumnVaries(const Image &b) {
+    int lo = 255, hi = 0;
+    for (int y = 0; y < kH; ++y) lo = std::min<int>(lo, At(b, 16, y)[0]), hi = std::max<int>(hi, At(b, 16, y)[0]);
+    return hi - lo > 16;
+}
+bool RowsKeepGreen(const Image &a, const Image &b) {
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            if (At(a, x, y)[1] != At(b, x, y)[1]) return false;
+    return true;
+}
+// Every row of one value (the stripes picture before bending).
+bool RowsFlat(const Image &b) {
+    for (int y = 0; y < kH; ++y)
+        for (int x = 1; x < kW; ++x)
+            if (At(b, x, y)[0] != At(b, 0, y)[0]) return false;
+    return true;
+}
 
 const std::vector<Case> &Cases() {
     static const std::vector<Case> cases = {
@@ -355,6 +382,53 @@ const std::vector<Case> &Cases() {
          }},
         {"Crackle", {{3, 8}, {9, 1}}, Pic::LowContrast, "dark cracks", Darker},
         {"Gausy", {{3, 50}, {4, 1000}}, Pic::Noise, "a soft bright glow", Brighter},
+        // Distortions by transform.
+        {"Elliptical", {{3, 1000}, {4, 1000}}, Pic::Gradient, "bulges the middle out", MiddleMagnified},
+        {"Lens", {{3, 500}}, Pic::Gradient, "magnifies the middle", MiddleMagnified},
+        {"Marble",
+         {{3, 1000}, {4, 0}, {5, 0}},
+         Pic::Stripes,
+         "bends straight lines into veins",
+         [](const Image &a, const Image &b) { return a != b && !RowsFlat(b) && AlphaSame(a, b); }},
+        {"Offset",
+         {{3, 750}, {4, 500}, {9, 1}},
+         Pic::Noise,
+         "shifts by 16 pixels, wrapping",
+         [](const Image &a, const Image &b) {
+             for (int y = 0; y < kH; ++y)
+                 for (int x = 0; x < kW; ++x)
+                     if (std::memcmp(At(b, x, y), At(a, (x + kW - 16) % kW, y), 4) != 0) return false;
+             return true;
+         }},
+        {"Pinch", {{3, 500}, {4, 1000}, {5, 500}, {6, 500}}, Pic::Gradient, "draws the middle together",
+         MiddleShrunk},
+        {"Ripple",
+         {{3, 100}, {4, 80}, {6, 500}, {7, 500}},
+         Pic::Stripes,
+         "rings bend the stripes",
+         [](const Image &a, const Image &b) { return a != b && !RowsFlat(b); }},
+        {"Spin", {{3, 500}, {4, 750}, {5, 500}, {6, 500}}, Pic::Gradient, "turns the middle", MiddleTurned},
+        {"Spin Wave", {{3, 500}, {4, 750}, {5, 0}, {6, 500}, {7, 500}}, Pic::Gradient, "turns the middle",
+         MiddleTurned},
+        {"Wave",
+         {{3, 500}, {4, 160}},
+         Pic::Gradient,
+         "shifts rows sideways",
+         [](const Image &a, const Image &b) { return ColumnVaries(b) && RowsKeepGreen(a, b); }},
+        {"Wow", {{3, 200}}, Pic::Gradient, "swells the middle", MiddleMagnified},
+        {"Zig Zag",
+         {{3, 500}, {4, 160}},
+         Pic::Gradient,
+         "shifts rows sideways",
+         [](const Image &a, const Image &b) { return ColumnVaries(b) && RowsKeepGreen(a, b); }},
+        {"Frosted Glass",
+         {{3, 40}},
+         Pic::Checker,
+         "scatters the square edges, keeps the flat insides",
+         [](const Image &a, const Image &b) {
+             return a != b && std::memcmp(At(a, 3, 3), At(b, 3, 3), 4) == 0 &&
+                    std::memcmp(At(a, 12, 12), At(b, 12, 12), 4) == 0;
+         }},
         {"Scribble",
          {{3, 100}, {9, 1}},
          Pic::Gradient,
