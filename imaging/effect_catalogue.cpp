@@ -23,6 +23,7 @@
 #include "imaging/library/isl.h"
 #include "imaging/own_filters.h"
 #include "imaging/processing_buffers.h"
+#include "imaging/warps.h"
 
 namespace {
 
@@ -469,6 +470,15 @@ int ZigZagCore(const EffectCall &c, EffectBuffers &) {
     return is5_AddZigZagTransform(c.W, c.H, c.P(3) * 0.01 * 20, Trunc(c.P(4)), c.a[9]);
 }
 
+// The five displacement bumps share one body: refresh and premultiply src,
+// then the displacement by the script at A20 with strength P3 and the colour.
+int DisplacementBumpCore(const EffectCall &c, EffectBuffers &b) {
+    RefreshSrc(c, b);
+    AdjustRGBA32PreFilter(b.src, c.W, c.H);
+    IPLDisplacementBump(c.path, c.P(3), c.colour);
+    return 1;
+}
+
 int FrostedGlassCore(const EffectCall &c, EffectBuffers &) {
     return is5_AddRandomTransform(c.W, c.H, Trunc(c.P(3) * 0.5));
 }
@@ -680,6 +690,18 @@ const EffectRow kRows[] = {
      "`is5_AddZigZagTransform`: P3 × 0.01 × 20 (d), trunc(P4), A9"},
     {"Frosted Glass", EffectPath::TRaw, FrostedGlassCore, 0, nullptr, nullptr,
      "`is5_AddRandomTransform`: trunc(P3 × 0.5) (d)"},
+
+    // ---- Catalogue part 7: displacement bumps ----
+    {"Displacement Bump Material", EffectPath::Own, DisplacementBumpCore, 0, nullptr, nullptr,
+     "refresh src, premultiply it; `TSY_IPLDisplacementBummp` with the script A20, strength P3 and the colour"},
+    {"Displacement Bump Nature", EffectPath::Own, DisplacementBumpCore, 0, nullptr, nullptr,
+     "refresh src, premultiply it; `TSY_IPLDisplacementBummp` with the script A20, strength P3 and the colour"},
+    {"Displacement Bump Surface", EffectPath::Own, DisplacementBumpCore, 0, nullptr, nullptr,
+     "refresh src, premultiply it; `TSY_IPLDisplacementBummp` with the script A20, strength P3 and the colour"},
+    {"Displacement Bump Other", EffectPath::Own, DisplacementBumpCore, 0, nullptr, nullptr,
+     "refresh src, premultiply it; `TSY_IPLDisplacementBummp` with the script A20, strength P3 and the colour"},
+    {"Displacement Bump Utility", EffectPath::Own, DisplacementBumpCore, 0, nullptr, nullptr,
+     "refresh src, premultiply it; `TSY_IPLDisplacementBummp` with the script A20, strength P3 and the colour"},
 
 };
 

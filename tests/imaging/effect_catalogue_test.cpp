@@ -483,7 +483,35 @@ TEST_F(EffectCatalogue, EveryLibraryRowHasACharacterCase) {
     for (int i = 0; i < n; ++i) {
         const EffectPath p = rows[i].path;
         if (p == EffectPath::O || p == EffectPath::OPlus || p == EffectPath::OPlusCanvas) continue;
+        // The displacement bumps need a script path: DisplacementBumpRowsShareOneBody.
+        if (std::strncmp(rows[i].name, "Displacement Bump ", 18) == 0) continue;
         EXPECT_TRUE(tested.count(rows[i].name)) << rows[i].name;
+    }
+}
+
+// The five displacement bumps run one body: the relief of the script at A20
+// moves the picture (strength P3); the mask protects the left half; they all
+// give the same result.
+TEST_F(EffectCatalogue, DisplacementBumpRowsShareOneBody) {
+    const std::string script = ::testing::TempDir() + "bump_relief.isl";
+    std::ofstream(script) << "isl 1\nsize 12 7\neffect 5 Plasma\n  4 = 60\n";
+    const Image pic = MakePicture(Pic::Checker);
+    Image first;
+    for (const char *name : {"Displacement Bump Material", "Displacement Bump Nature", "Displacement Bump Surface",
+                             "Displacement Bump Other", "Displacement Bump Utility"}) {
+        Setup(pic);
+        ProtectLeftHalf();
+        int a[20] = {};
+        a[3] = 1000;
+        EXPECT_EQ(TSY_IPLImageProcess(0, name, a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12],
+                                      a[13], a[14], a[15], a[16], a[17], a[18], a[19], script.c_str()),
+                  1);
+        const Image out = Layer();
+        EXPECT_NE(out, pic) << name;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW / 2; ++x) ASSERT_EQ(std::memcmp(At(out, x, y), At(pic, x, y), 4), 0) << name;
+        if (first.empty()) first = out;
+        EXPECT_EQ(out, first) << name;
     }
 }
 
