@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 #include <vector>
 
@@ -483,6 +484,68 @@ int FrostedGlassCore(const EffectCall &c, EffectBuffers &) {
     return is5_AddRandomTransform(c.W, c.H, Trunc(c.P(3) * 0.5));
 }
 
+// ---- Generators (path G) ----------------------------------------------------------------------
+
+// The pattern mode from A10: 0 -> 12, 1 .. 12 -> one less, anything else unchanged.
+int32_t PatternMode(int32_t a10) { return a10 == 0 ? 12 : (a10 >= 1 && a10 <= 12 ? a10 - 1 : a10); }
+
+// The point scale max(1, W x H / 1000) and the object scale max(1, W x H / 10000).
+int64_t PointScale(const EffectCall &c) { return std::max<int64_t>(1, int64_t(c.W) * c.H / 1000); }
+int64_t ObjectScale(const EffectCall &c) { return std::max<int64_t>(1, int64_t(c.W) * c.H / 10000); }
+
+// The common generator parameters around the row's own values: the mapped
+// pattern mode at kMode, 3: A2 (when seeded), then the own values, then the
+// colour (A17, A18, A19) at c1 .. c1 + 2 when A9 is non-zero, white otherwise.
+int Generator(const EffectCall &c, ScriptValue *v, int kMode, int c1, bool seeded,
+              std::initializer_list<ScriptValue> own) {
+    int n = 0;
+    v[n++] = {kMode, PatternMode(c.a[10])};
+    if (seeded) v[n++] = {3, c.a[2]};
+    for (const ScriptValue &o : own) v[n++] = o;
+    const bool coloured = c.a[9] != 0;
+    for (int k = 0; k < 3; ++k) v[n++] = {c1 + k, coloured ? c.a[17 + k] : 255};
+    return n;
+}
+
+int CirclesScript(const EffectCall &c, ScriptValue *v) {
+    const double so = double(ObjectScale(c));
+    return Generator(c, v, 14, 8, true,
+                     {{4, Trunc(so * c.P(3))}, {5, Trunc(c.P(4) * 10)}, {18, Trunc(c.P(5))}, {7, Trunc(c.P(6) * 0.25)},
+                      {17, Trunc(c.P(7))}, {15, c.lo(11)}, {16, c.lo(12)}});
+}
+
+int RectanglesScript(const EffectCall &c, ScriptValue *v) {
+    const double so = double(ObjectScale(c));
+    return Generator(c, v, 14, 8, true,
+                     {{4, Trunc(so * c.P(3))}, {5, Trunc(c.P(4) * 10)}, {6, Trunc(c.P(5) * 10)}, {18, Trunc(c.P(6))},
+                      {7, Trunc(c.P(7) * 0.25)}, {17, Trunc(c.P(8))}, {15, c.lo(11)}, {16, c.lo(12)}});
+}
+
+int PointsScript(const EffectCall &c, ScriptValue *v) {
+    const double sp = double(PointScale(c));
+    return Generator(c, v, 12, 6, true,
+                     {{4, Trunc(sp * c.P(3))}, {5, Trunc(c.P(4) * 0.25)}, {14, Trunc(c.P(5))}, {13, c.lo(11)}});
+}
+
+int BlobsScript(const EffectCall &c, ScriptValue *v) {
+    const double so = double(ObjectScale(c));
+    return Generator(c, v, 13, 7, true, {{4, Trunc(so * c.P(3))}, {5, Trunc(c.P(4) * 10)}, {14, c.lo(11)}});
+}
+
+int SinePlasmaScript(const EffectCall &c, ScriptValue *v) {
+    return Generator(c, v, 13, 7, false,
+                     {{3, Trunc(c.P(3) * 0.33333334)}, {4, Trunc(c.P(4) * 0.33333334)}, {5, Trunc(c.P(5) * 2.5)},
+                      {6, Trunc(c.P(6) * 2.5)}});
+}
+
+int GenerateNoiseScript(const EffectCall &c, ScriptValue *v) {
+    if (c.lo(11) == 0)
+        return Generator(c, v, 13, 7, true, {{4, Trunc(c.P(3) + 1)}, {6, Trunc(c.P(5))}, {14, c.lo(11)}});
+    return Generator(c, v, 13, 7, true,
+                     {{4, Trunc(c.P(3) * 0.01 * c.W + 1)}, {5, Trunc(c.P(4) * 0.01 * c.H + 1)}, {6, Trunc(c.P(5))},
+                      {14, c.lo(11)}});
+}
+
 const EffectRow kRows[] = {
 
     // ---- Catalogue part 1: blurs and smoothing ----
@@ -691,6 +754,24 @@ const EffectRow kRows[] = {
     {"Frosted Glass", EffectPath::TRaw, FrostedGlassCore, 0, nullptr, nullptr,
      "`is5_AddRandomTransform`: trunc(P3 × 0.5) (d)"},
 
+    // ---- Catalogue part 6: generators ----
+    {"Circles", EffectPath::G, nullptr, 2, CirclesScript, nullptr,
+     "script effect 2; k_mode 14; 3: A2; 4: trunc(so × P3), 5: trunc(P4 × 10), 18: trunc(P5), 7: trunc(P6 × 0.25), 17: trunc(P7), "
+     "15: lo(A11), 16: lo(A12); colour 8, 9, 10"},
+    {"Rectangles", EffectPath::G, nullptr, 3, RectanglesScript, nullptr,
+     "script effect 3; k_mode 14; 3: A2; 4: trunc(so × P3), 5: trunc(P4 × 10), 6: trunc(P5 × 10), 18: trunc(P6), 7: trunc(P7 × 0.25), "
+     "17: trunc(P8), 15: lo(A11), 16: lo(A12); colour 8, 9, 10"},
+    {"Points", EffectPath::G, nullptr, 43, PointsScript, nullptr,
+     "script effect 43; k_mode 12; 3: A2; 4: trunc(sp × P3), 5: trunc(P4 × 0.25), 14: trunc(P5), 13: lo(A11); colour 6, 7, 8"},
+    {"Blobs", EffectPath::G, nullptr, 20, BlobsScript, nullptr,
+     "script effect 20; k_mode 13; 3: A2; 4: trunc(so × P3), 5: trunc(P4 × 10), 14: lo(A11); colour 7, 8, 9"},
+    {"Sine Plasma", EffectPath::G, nullptr, 24, SinePlasmaScript, nullptr,
+     "script effect 24; k_mode 13; no seed; 3: trunc(P3 × 0.33333334), 4: trunc(P4 × 0.33333334), 5: trunc(P5 × 2.5), "
+     "6: trunc(P6 × 2.5); colour 7, 8, 9"},
+    {"Generate Noise", EffectPath::G, nullptr, 21, GenerateNoiseScript, nullptr,
+     "script effect 21; k_mode 13; 3: A2; 4: trunc(P3 + 1) when lo(A11) = 0, otherwise 4: trunc(P3 × 0.01 × W + 1) and "
+     "5: trunc(P4 × 0.01 × H + 1); 6: trunc(P5), 14: lo(A11); colour 7, 8, 9"},
+
     // ---- Catalogue part 7: displacement bumps ----
     {"Displacement Bump Material", EffectPath::Own, DisplacementBumpCore, 0, nullptr, nullptr,
      "refresh src, premultiply it; `TSY_IPLDisplacementBummp` with the script A20, strength P3 and the colour"},
@@ -830,6 +911,8 @@ const char *EffectPathLabel(EffectPath path) {
             return "O+, loaded at canvas geometry";
         case EffectPath::Own:
             return "own path";
+        case EffectPath::G:
+            return "G, script effect";
         case EffectPath::T:
             return "T";
         case EffectPath::TEdge0:
@@ -847,6 +930,7 @@ int RunEffectRow(const EffectRow &row, const EffectCall &c) {
         switch (row.path) {
             case EffectPath::S:
             case EffectPath::SPremul:
+            case EffectPath::G:
                 return RunScript(row, c, b);
             case EffectPath::T:
             case EffectPath::TEdge0:
@@ -937,6 +1021,10 @@ std::string EffectCatalogueMarkdown() {
     s += "| T | refresh src; premultiply; clear the transform list; add the row's transform (arguments after W "
          "and H; (d) marks doubles); `is5_TransformProcess` src into dst, edge mode 2 (mirror) unless the label "
          "says otherwise, background colour; on success un-premultiply dst and load it over the whole layer |\n";
+    s += "| G | as S, the script effect being a generator: the pattern mode k_mode gets A10 mapped 0 → 12, 1 … 12 "
+         "→ one less, others unchanged; 3: A2 (the seed) unless the row says no seed; the three colour "
+         "parameters get A17, A18, A19 when A9 is non-zero and 255, 255, 255 (white) otherwise. so = max(1, W × H / "
+         "10000) and sp = max(1, W × H / 1000), integer divisions |\n";
     s += "| own path | as the row says |\n\n";
     s += "On a failed core operation (result 0) or a temporary that cannot be allocated the layer keeps its "
          "content.\n\n";

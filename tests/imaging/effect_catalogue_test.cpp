@@ -187,6 +187,7 @@ bool TwoValues(const Image &, const Image &b) {
 }
 bool Changed(const Image &a, const Image &b) { return a != b && AlphaSame(a, b); }
 bool GreyAndVaried(const Image &, const Image &b) { return IsGrey(b) && Range(b) > 50; }
+bool WhiteOnBlack(const Image &, const Image &b) { return IsGrey(b) && Values(b) == std::set<int>{0, 255}; }
 bool SpecksGone(const Image &a, const Image &b) { return Extremes(a) > 10 && Extremes(b) == 0; }
 // Red across the middle of row 16 (x 13 .. 19) of the gradient picture
 // (red = 8 x), 48 before: a magnified middle spreads less, a shrunk one more.
@@ -382,6 +383,23 @@ const std::vector<Case> &Cases() {
          }},
         {"Crackle", {{3, 8}, {9, 1}}, Pic::LowContrast, "dark cracks", Darker},
         {"Gausy", {{3, 50}, {4, 1000}}, Pic::Noise, "a soft bright glow", Brighter},
+        // Generators, A9 = 0: white whatever the colour arguments hold; A10 = 0
+        // draws on a black ground.
+        {"Circles", {{3, 500}, {4, 300}, {11, 1}, {17, 200}, {18, 10}, {19, 10}}, Pic::Red, "white discs on black",
+         WhiteOnBlack},
+        {"Rectangles",
+         {{3, 500}, {4, 200}, {5, 300}, {11, 1}, {17, 200}, {18, 10}, {19, 10}},
+         Pic::Red,
+         "white rectangles on black",
+         WhiteOnBlack},
+        {"Points", {{3, 1000}, {17, 200}}, Pic::Red, "white points on black", WhiteOnBlack},
+        {"Blobs", {{3, 100}, {4, 500}, {17, 200}}, Pic::Red, "soft grey blobs", GreyAndVaried},
+        {"Sine Plasma", {{3, 100}, {4, 100}, {17, 200}}, Pic::Red, "grey waves", GreyAndVaried},
+        {"Generate Noise",
+         {{3, 1000}, {17, 200}},
+         Pic::Red,
+         "grey noise",
+         [](const Image &a, const Image &b) { return GreyAndVaried(a, b) && Rougher(a, b); }},
         // Distortions by transform.
         {"Elliptical", {{3, 1000}, {4, 1000}}, Pic::Gradient, "bulges the middle out", MiddleMagnified},
         {"Lens", {{3, 500}}, Pic::Gradient, "magnifies the middle", MiddleMagnified},
@@ -701,6 +719,34 @@ TEST_F(EffectCatalogue, DocsMatchTable) {
         std::ofstream(std::string(TSY_BINARY_DIR) + "/effects.md") << want;
         FAIL() << "docs/effects.md differs from the effect table; the table's text is in build/effects.md";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A9 non-zero: the generators draw in the effect colour; A2 seeds them.
+TEST_F(EffectCatalogue, GeneratorsDrawInTheEffectColourAndFollowTheSeed) {
+    const Image pic = MakePicture(Pic::Gradient);
+    Setup(pic);
+    Run("Circles", {{2, 7}, {3, 500}, {4, 300}, {9, 1}, {11, 1}, {17, 200}, {18, 10}, {19, 30}});
+    const Image seven = Layer();
+    std::set<std::vector<int>> colours;
+    for (size_t i = 0; i < seven.size(); i += 4) colours.insert({seven[i], seven[i + 1], seven[i + 2], seven[i + 3]});
+    EXPECT_EQ(colours, (std::set<std::vector<int>>{{0, 0, 0, 255}, {200, 10, 30, 255}}));
+    Setup(pic);
+    Run("Circles", {{2, 7}, {3, 500}, {4, 300}, {9, 1}, {11, 1}, {17, 200}, {18, 10}, {19, 30}});
+    EXPECT_EQ(Layer(), seven);
+    Setup(pic);
+    Run("Circles", {{2, 8}, {3, 500}, {4, 300}, {9, 1}, {11, 1}, {17, 200}, {18, 10}, {19, 30}});
+    EXPECT_NE(Layer(), seven);
+    // A10 = 1 (pattern mode 0) draws over the picture instead of a black ground.
+    Setup(pic);
+    Run("Circles", {{2, 7}, {3, 100}, {4, 100}, {9, 1}, {10, 1}, {11, 1}, {17, 200}, {18, 10}, {19, 30}});
+    const Image over = Layer();
+    int kept = 0;
+    for (size_t i = 0; i < over.size(); i += 4) kept += std::memcmp(&over[i], &pic[i], 4) == 0;
+    EXPECT_GT(kept, kW * kH / 2);
 }
 
 }  // namespace
