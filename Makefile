@@ -1,9 +1,11 @@
 # Entry points. `make demo` runs the main job, `make check` builds and runs
-# every test; both install what is missing and configure first.
+# every test (the libFuzzer runs included); both install what is missing and
+# configure first. `make test` is the quick tier: build, then every test but
+# the fuzz-labelled ones (the clang fuzzer build and its timed runs).
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build demo check test bench asan asan-clang tsan clean
+.PHONY: all setup configure build demo check test bench asan asan-clang tsan package clean
 
 all: build
 
@@ -20,19 +22,23 @@ build: configure
 # photo with the Lua stroke painter into out/painting.png.
 demo: build
 	mkdir -p out
-	./$(BUILD)/tessary replay examples/landscape.srp --size 640x400 -o out/demo.png --time
+	./$(BUILD)/tessary replay examples/landscape.srp -o out/demo.png --time
 	./$(BUILD)/tessary paint examples/photos/coffee.png out/painting.png --script examples/lua/painter.lua --time
 
 check: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
-# Quick re-run of the tests without the set-up steps.
+# Quick re-run of the tests without the set-up steps and without the fuzzers.
 test:
-	cmake --build $(BUILD) -j$(JOBS) && cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+	cmake --build $(BUILD) -j$(JOBS) && cd $(BUILD) && ctest --output-on-failure -j$(JOBS) -LE fuzz
 
 bench: build
 	./$(BUILD)/bench/tessary_bench
-	./$(BUILD)/tessary replay examples/landscape.srp --size 640x400 -o $(BUILD)/bench-demo.png --time --quiet
+	./$(BUILD)/tessary replay examples/landscape.srp -o $(BUILD)/bench-demo.png --time --quiet
+
+# The Debian package of the release build (build/tessary_<version>_<arch>.deb).
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 asan: setup
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTSY_SANITIZE=ON -DTSY_BUILD_BENCH=OFF

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "api/api.h"
+#include "platform/font_chooser.h"
 #include "platform/messages.h"
 #include "tessary_platform.h"
 
@@ -18,3 +19,7 @@ TSY_PLATFORM_API int tessary_platform_message_log(char *buffer, int size) {
 }
 
 TSY_PLATFORM_API void tessary_platform_clear_message_log(void) { PlatformClearMessageLog(); }
+
+TSY_PLATFORM_API void tessary_platform_set_font_chooser(int (*choose)(void *logfont, void *user), void *user) {
+    PlatformSetFontChooser(choose, user);
+}

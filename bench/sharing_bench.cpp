@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "core/engine_state.h"
+#include "core/worker_pool.h"
 #include "tessary.h"
 
 namespace {
@@ -96,11 +97,15 @@ void BM_StrokeBesideBusyCore(benchmark::State &state) {
     SetThreads(0);
 }
 
+// "backoff" 0 keeps the helpers in every job: the team's own speed, which
+// the back-off gives up only where helpers do not pay.
 void BM_LargeDab(benchmark::State &state) {
     const int n = static_cast<int>(state.range(0));
     Scene(n);
     SetThreads(static_cast<int>(state.range(1)));
+    SetWorkerBackOff(state.range(2) != 0);
     for (auto _ : state) TSY_DrawDabGrit(kCanvas / 2, kCanvas / 2, 0xFF00, 0x8000, 0x2000);
+    SetWorkerBackOff(true);
     TSY_DeleteImage();
     SetThreads(0);
 }
@@ -111,7 +116,9 @@ void BM_LargeMix(benchmark::State &state) {
     TSY_SetBlendStrength(128);
     TSY_CopyBlendBufferSurface(kCanvas / 2, kCanvas / 2, 128, 0);
     SetThreads(static_cast<int>(state.range(1)));
+    SetWorkerBackOff(state.range(2) != 0);
     for (auto _ : state) TSY_MixBlendBufferSurface(kCanvas / 2, kCanvas / 2, 60);
+    SetWorkerBackOff(true);
     TSY_DeleteImage();
     SetThreads(0);
 }
@@ -124,12 +131,12 @@ BENCHMARK(BM_StrokeBesideBusyCore)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_LargeDab)
-    ->ArgNames({"d", "threads"})
-    ->ArgsProduct({{200, 400, 600}, {1, 2}})
+    ->ArgNames({"d", "threads", "backoff"})
+    ->ArgsProduct({{200, 400, 600}, {1, 2}, {1, 0}})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 BENCHMARK(BM_LargeMix)
-    ->ArgNames({"d", "threads"})
-    ->ArgsProduct({{200, 400, 600}, {1, 2}})
+    ->ArgNames({"d", "threads", "backoff"})
+    ->ArgsProduct({{200, 400, 600}, {1, 2}, {1, 0}})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();

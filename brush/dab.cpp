@@ -70,70 +70,26 @@ struct TableCursor {
 
 template <DabPath kPath, bool kPickup, bool kRotate, bool kVary>
 void DabRow(const DabContext &c, int y) {
-    const int yi = y - c.y0c + c.skipY;
-    const int by = c.scaleMap[yi];
     TableCursor colorCur{c.colorTable, c.colorTableLen, 0};
     TableCursor lumCur{c.lumTable, c.lumTableLen, 0};
     if (c.P > 0) colorCur.pos = EngineRand() % c.S;
     if (c.Lv > 0) lumCur.pos = EngineRand() % c.S;
-    if (static_cast<unsigned>(by) >= static_cast<unsigned>(c.brushSize)) return;
+    DabRowGeometry row;
+    if (!DabRowStart(c, y, row)) return;
 
     uint16_t *t = c.target + c.targetStride * static_cast<size_t>(y) + 4 * static_cast<size_t>(c.x0c);
-    const size_t rowOff = static_cast<size_t>(y) * static_cast<size_t>(c.W) + static_cast<size_t>(c.x0c);
-    const uint8_t *tex = c.texture != nullptr ? c.texture + rowOff : nullptr;
-    const uint16_t *mrow = c.mask != nullptr ? c.mask + rowOff : nullptr;
-    const int32_t *colMap = c.scaleMap - c.x0c;
-    const int vRot = by - c.half;
-    const float vSin = static_cast<float>(vRot) * c.rotSin;
-    const float vCos = static_cast<float>(vRot) * c.rotCos;
-    const size_t shapeRow = static_cast<size_t>(by) * c.S;
-
     for (int x = c.x0c; x < c.x1c; ++x, t += 4) {
-        int bx = c.mapSkipX + colMap[x];
-        size_t index;
-        int pbx = bx, pby = by;  // blend-buffer position
-        if constexpr (kRotate) {
-            const int u = bx - c.half;
-            const int rx = static_cast<int>(static_cast<float>(u) * c.rotCos - vSin) + c.half;
-            const int ry = static_cast<int>(static_cast<float>(u) * c.rotSin + vCos) + c.half;
-            if (static_cast<unsigned>(rx) < static_cast<unsigned>(c.brushSize) &&
-                static_cast<unsigned>(ry) < static_cast<unsigned>(c.brushSize)) {
-                pbx = rx;
-                pby = ry;
-                index = static_cast<size_t>(ry) * c.S + rx;
-            } else {
-                if (static_cast<unsigned>(bx) >= static_cast<unsigned>(c.brushSize)) continue;
-                index = shapeRow + bx;
-            }
-        } else {
-            // A downscaled dab can map its last column one past the brush.
-            if (static_cast<unsigned>(bx) >= static_cast<unsigned>(c.brushSize)) continue;
-            index = shapeRow + bx;
-        }
+        int pbx, pby;  // the brush point, also the blend-buffer position
+        if (!DabBrushPoint<kRotate>(c, row, x, pbx, pby)) continue;
+        const size_t index = static_cast<size_t>(pby) * c.S + pbx;
 
-        // 1. Grain
-        if (c.grit != nullptr && c.grit[index] > c.density) continue;
-
-        // 2. Coverage
-        uint32_t w = c.shape[index];
-        if (c.alphaScaled) w = (w * c.alphaFactor) >> 7;
-        if (tex != nullptr) {
-            const uint32_t tv = tex[x - c.x0c];
-            if (tv < 255u) w = (tv * w) >> 8;
-        }
-        uint32_t ceiling = 65535u;
-        if (mrow != nullptr) {
-            const uint32_t M = mrow[x - c.x0c];
-            if (c.direct) {
-                if (M < 65535u) w = (M * w) >> 16;
-            } else {
-                ceiling = M;
-            }
-        }
+        // Grain and coverage
+        uint32_t ceiling;
+        uint32_t w = DabMaskCoverage(c, row.mrow, x - c.x0c, DabShapeCoverage(c, index, row.tex, x - c.x0c), ceiling);
         if (w == 0) continue;
         if (c.solid) w = 65535u;
 
-        // 3. Paint colour
+        // Paint colour
         uint32_t s[3], a;
         uint16_t *bp = nullptr;
         if constexpr (!kPickup) {
@@ -184,7 +140,7 @@ void DabRow(const DabContext &c, int y) {
             }
         }
 
-        // 4. Compositing
+        // Compositing
         uint32_t d[3] = {t[0], t[1], t[2]};
         const uint32_t da = t[3];
         uint32_t n[3];
@@ -290,7 +246,7 @@ void DabRow(const DabContext &c, int y) {
             }
         }
 
-        // 5. Pick-up remix from the target as it was (pre-tinted on the mix path).
+        // Pick-up remix from the target as it was (pre-tinted on the mix path).
         if (kPickup && c.remix) {
             const uint32_t bs = c.bs;
             const uint32_t ibs = 256u - bs;
@@ -313,7 +269,7 @@ void DabRow(const DabContext &c, int y) {
             }
         }
 
-        // 6. Write-back
+        // Write-back
         if (c.erase) {
             if (!c.blobLocked) {
                 t[3] = static_cast<uint16_t>(na);
@@ -361,47 +317,16 @@ RowFn PickRow(DabContext &c) {
 // that draw from the generator under mix codes 253 and 254. Follows the row
 // kernel's tests up to that step (brush bounds, rotation, grain, coverage).
 int CountCompositedPixels(const DabContext &c, int y) {
-    const int by = c.scaleMap[y - c.y0c + c.skipY];
-    if (static_cast<unsigned>(by) >= static_cast<unsigned>(c.brushSize)) return 0;
-    const size_t rowOff = static_cast<size_t>(y) * static_cast<size_t>(c.W) + static_cast<size_t>(c.x0c);
-    const uint8_t *tex = c.texture != nullptr ? c.texture + rowOff : nullptr;
-    const uint16_t *mrow = c.mask != nullptr ? c.mask + rowOff : nullptr;
-    const int32_t *colMap = c.scaleMap - c.x0c;
-    const int vRot = by - c.half;
-    const float vSin = static_cast<float>(vRot) * c.rotSin;
-    const float vCos = static_cast<float>(vRot) * c.rotCos;
-    const size_t shapeRow = static_cast<size_t>(by) * c.S;
+    DabRowGeometry row;
+    if (!DabRowStart(c, y, row)) return 0;
     int count = 0;
     for (int x = c.x0c; x < c.x1c; ++x) {
-        const int bx = c.mapSkipX + colMap[x];
-        size_t index;
-        if (c.rotate) {
-            const int u = bx - c.half;
-            const int rx = static_cast<int>(static_cast<float>(u) * c.rotCos - vSin) + c.half;
-            const int ry = static_cast<int>(static_cast<float>(u) * c.rotSin + vCos) + c.half;
-            if (static_cast<unsigned>(rx) < static_cast<unsigned>(c.brushSize) &&
-                static_cast<unsigned>(ry) < static_cast<unsigned>(c.brushSize)) {
-                index = static_cast<size_t>(ry) * c.S + rx;
-            } else {
-                if (static_cast<unsigned>(bx) >= static_cast<unsigned>(c.brushSize)) continue;
-                index = shapeRow + bx;
-            }
-        } else {
-            if (static_cast<unsigned>(bx) >= static_cast<unsigned>(c.brushSize)) continue;
-            index = shapeRow + bx;
-        }
-        if (c.grit != nullptr && c.grit[index] > c.density) continue;
-        uint32_t w = c.shape[index];
-        if (c.alphaScaled) w = (w * c.alphaFactor) >> 7;
-        if (tex != nullptr) {
-            const uint32_t tv = tex[x - c.x0c];
-            if (tv < 255u) w = (tv * w) >> 8;
-        }
-        if (mrow != nullptr && c.direct) {
-            const uint32_t M = mrow[x - c.x0c];
-            if (M < 65535u) w = (M * w) >> 16;
-        }
-        if (w != 0) ++count;
+        int pbx, pby;
+        const bool inside = c.rotate ? DabBrushPoint<true>(c, row, x, pbx, pby) : DabBrushPoint<false>(c, row, x, pbx, pby);
+        if (!inside) continue;
+        const size_t index = static_cast<size_t>(pby) * c.S + pbx;
+        uint32_t ceiling;
+        if (DabMaskCoverage(c, row.mrow, x - c.x0c, DabShapeCoverage(c, index, row.tex, x - c.x0c), ceiling) != 0) ++count;
     }
     return count;
 }
@@ -445,10 +370,11 @@ void CountDabRows(void *ctx, int begin, int end) {
 void RunRows(DabContext &c) {
     const RowFn row = PickRow(c);
     const int rows = c.y1c - c.y0c;
-    const int team = g_engine.speed.dabParallel ? TeamForWork(static_cast<int64_t>(rows) * (c.x1c - c.x0c)) : 1;
+    const int team = g_engine.speed.dabParallel != 0 ? TeamForWork(static_cast<int64_t>(rows) * (c.x1c - c.x0c)) : 1;
     bool parallel = team > 1 && rows > 35;
     const bool shared = c.pickup && c.remix;
     if (parallel && shared && c.rotate) parallel = false;
+    if (parallel && (c.P > 0 || c.Lv > 0 || c.code == 253 || c.code == 254)) parallel = false;
     if (!parallel) {
         for (int y = c.y0c; y < c.y1c; ++y) row(c, y);
         return;
@@ -586,7 +512,9 @@ void FillCommon(DabContext &c, const DabRect &r) {
     c.texture = g_engine.textureMap;
     c.shape = g_engine.brushShape;
     c.grit = ActiveGrain();
-    c.density = static_cast<uint32_t>(tool.density);
+    // Compared as a signed value: a density argument of 0 (stored as -1)
+    // paints no grain pixel, and anything from 255 up paints every one.
+    c.density = std::clamp(tool.density, -1, 255);
     c.solid = tool.solidMode != 0;
     c.rotate = tool.rotateMode == 1;
     c.rotSin = tool.rotateSin;
@@ -619,25 +547,25 @@ void SetDabParallel(int on) { g_engine.speed.dabParallel = on != 0 ? 1 : 0; }
 
 void DrawDab(int x, int y, int r, int g, int b) {
     ToolState &tool = g_engine.tool;
-    // 1. The dab colour becomes the brush colour for everyone.
+    // The dab colour becomes the brush colour for everyone.
     tool.toolColor[0] = static_cast<uint16_t>(r & 0xFF00);
     tool.toolColor[1] = static_cast<uint16_t>(g & 0xFF00);
     tool.toolColor[2] = static_cast<uint16_t>(b & 0xFF00);
     tool.toolColor[3] = 65535;
-    // 2.
+    // Mask making paints into the selection mask instead.
     if (tool.maskMakerMode) {
         DrawDabMask(x, y);
         return;
     }
-    // 3.
+    // The dab rectangle, then where the dab paints: straight into the layer
+    // (blending, erasing, or no paint layer) or into the paint layer.
     const DabRect rect = MakeDabRect(x, y);
-    // 4.
     const bool blendOn = tool.blendStrength != 0 && !tool.blendTempDisabled;
     const bool hasPaintLayer = g_engine.paintLayer.pixels != nullptr;
     DabContext c{};
     c.direct = blendOn || tool.eraseMode || !hasPaintLayer;
     c.erase = tool.eraseMode != 0;
-    // 5. Dab colour with per-dab variation.
+    // Dab colour with per-dab variation.
     int32_t R = tool.toolColor[0], G = tool.toolColor[1], B = tool.toolColor[2], A = 65535;
     if (tool.colorVary > 0) {
         const int64_t o = (static_cast<int64_t>(tool.colorVary / 2) - EngineRand() % tool.colorVary) * 256;
@@ -647,9 +575,8 @@ void DrawDab(int x, int y, int r, int g, int b) {
         A = static_cast<int32_t>(Clamp16(A + o));
     }
     if (c.erase) R = G = B = 65535, A = 0;
-    // 6.
+    // The next grain table, then the dirty rectangle and paint-layer extents.
     ChangeGrainTable();
-    // 8. Dirty rectangle and paint-layer extents.
     if (!rect.outside) {
         ExtendDirtyRect(rect.x0c, rect.y0c, rect.x1c, rect.y1c);
         if (hasPaintLayer) ExtendPaintExtents(rect);
@@ -660,7 +587,7 @@ void DrawDab(int x, int y, int r, int g, int b) {
     if (target != nullptr && target->pixels != nullptr && BrushUsable()) {
         FillCommon(c, rect);
         c.R = R, c.G = G, c.B = B, c.A = A;
-        // 7. Premultiplied primary colour.
+        // Premultiplied primary colour.
         c.pR = c.p * R, c.pG = c.p * G, c.pB = c.p * B, c.pA = c.p * A;
         c.x1c = std::min(c.x1c, target->width);
         c.y1c = std::min(c.y1c, target->height);
@@ -684,10 +611,10 @@ void DrawDab(int x, int y, int r, int g, int b) {
         c.mixAmount = static_cast<uint32_t>(std::clamp(tool.mixAmount, 0, 256));
         c.mixAmountComplement = static_cast<uint32_t>(std::clamp(tool.mixAmountComplement, 0, 256));
         c.mix = MixParams{tool.colorBanks, tool.toolColor, tool.posterizeShift};
-        // 9.
+        // The rows, on the calling thread or spread over the workers.
         if (c.x0c < c.x1c && c.y0c < c.y1c) RunRows(c);
     }
-    // 10.
+    // The one-dab switches end with the dab.
     tool.blendTempDisabled = 0;
     tool.maskMakerMode = 0;
     tool.eraseMode = 0;
@@ -695,7 +622,7 @@ void DrawDab(int x, int y, int r, int g, int b) {
 
 void DrawDabMask(int x, int y) {
     ToolState &tool = g_engine.tool;
-    // 1. Target mask value from the brush colour by the grey rule.
+    // Target mask value from the brush colour by the grey rule.
     const uint32_t g = (static_cast<uint32_t>(tool.toolColor[0]) + tool.toolColor[1] + tool.toolColor[2]) / 3;
     int64_t m = g < 256u ? 65535 : (g > 65280u ? 0 : 65280 - static_cast<int64_t>(g));
     if (tool.colorVary > 0) {
@@ -703,11 +630,11 @@ void DrawDabMask(int x, int y) {
         if (m < 0 || m > 65535) m = 65535;
     }
     if (tool.eraseMode) m = 65535;
-    // 2.
+    // The next grain table and the primary strength times the target value.
     ChangeGrainTable();
     const int32_t p = std::clamp(tool.blendPrimaryColorStrength, 0, 256);
     const int64_t pm = p * m;
-    // 3.
+    // The dab rectangle marks the dirty rectangle.
     const DabRect rect = MakeDabRect(x, y);
     if (!rect.outside) ExtendDirtyRect(rect.x0c, rect.y0c, rect.x1c, rect.y1c);
 
@@ -720,40 +647,21 @@ void DrawDabMask(int x, int y) {
         const bool remix = pickup && tool.blendRemix != 0;
         const int64_t pc = tool.blendPrimaryColorComplement;
         const uint32_t bsc = static_cast<uint32_t>(std::clamp(tool.blendStrengthComplement, 0, 256));
-        const int32_t *colMap = c.scaleMap - c.x0c;
         for (int yy = c.y0c; yy < c.y1c; ++yy) {
             TableCursor colorCur{c.colorTable, c.colorTableLen, 0};
             TableCursor lumCur{c.lumTable, c.lumTableLen, 0};
             if (c.P > 0) colorCur.pos = EngineRand() % c.S;
             if (c.Lv > 0) lumCur.pos = EngineRand() % c.S;
-            const int by = c.scaleMap[yy - c.y0c + c.skipY];
-            if (static_cast<unsigned>(by) >= static_cast<unsigned>(c.brushSize)) continue;
-            const int vRot = by - c.half;
-            const float vSin = static_cast<float>(vRot) * c.rotSin;
-            const float vCos = static_cast<float>(vRot) * c.rotCos;
+            DabRowGeometry row;
+            if (!DabRowStart(c, yy, row)) continue;
             uint16_t *mrow = g_engine.mask + static_cast<size_t>(yy) * c.W;
-            const uint8_t *tex = c.texture != nullptr ? c.texture + static_cast<size_t>(yy) * c.W : nullptr;
             for (int xx = c.x0c; xx < c.x1c; ++xx) {
-                const int bx = c.mapSkipX + colMap[xx];
-                int pbx = bx, pby = by;
-                bool inside = static_cast<unsigned>(bx) < static_cast<unsigned>(c.brushSize);
-                if (c.rotate) {
-                    const int u = bx - c.half;
-                    const int rx = static_cast<int>(static_cast<float>(u) * c.rotCos - vSin) + c.half;
-                    const int ry = static_cast<int>(static_cast<float>(u) * c.rotSin + vCos) + c.half;
-                    if (static_cast<unsigned>(rx) < static_cast<unsigned>(c.brushSize) &&
-                        static_cast<unsigned>(ry) < static_cast<unsigned>(c.brushSize)) {
-                        pbx = rx;
-                        pby = ry;
-                        inside = true;
-                    }
-                }
+                int pbx, pby;
+                const bool inside =
+                    c.rotate ? DabBrushPoint<true>(c, row, xx, pbx, pby) : DabBrushPoint<false>(c, row, xx, pbx, pby);
                 if (!inside) continue;
                 const size_t index = static_cast<size_t>(pby) * c.S + pbx;
-                if (c.grit != nullptr && c.grit[index] > c.density) continue;
-                uint32_t w = c.shape[index];
-                if (c.alphaScaled) w = (w * c.alphaFactor) >> 7;
-                if (tex != nullptr && tex[xx] < 255u) w = (tex[xx] * w) >> 8;
+                uint32_t w = DabShapeCoverage(c, index, row.tex, xx - c.x0c);
                 if ((w & 0xFFFFu) == 0) continue;
                 if (c.solid) w = 65535u;
 
@@ -785,6 +693,6 @@ void DrawDabMask(int x, int y) {
             }
         }
     }
-    // 5. Only the one-shot blend switch is cleared: mask making continues.
+    // Only the one-shot blend switch is cleared: mask making continues.
     tool.blendTempDisabled = 0;
 }

@@ -46,6 +46,7 @@ struct PlainRowPtrs {
     uint16_t *t;            // target pixel of column x0c
     const uint8_t *tex;     // texture at (x0c, y), null without texture
     const uint16_t *mrow;   // mask at (x0c, y), null without mask
+    size_t shapeRow;        // index of the brush row's column scaleMap[skipX] in shape and grain
     const uint16_t *shape;  // brush row, shifted by scaleMap[skipX]
     const uint8_t *grit;    // grain row, shifted likewise; null without grain
     int limit;              // column k is inside the brush while scaleMap[k] < limit
@@ -59,6 +60,7 @@ inline bool PlainRowSetup(const DabContext &c, int y, PlainRowPtrs &p) {
     p.tex = c.texture != nullptr ? c.texture + rowOff : nullptr;
     p.mrow = c.mask != nullptr ? c.mask + rowOff : nullptr;
     const size_t shapeRow = static_cast<size_t>(by) * static_cast<size_t>(c.S) + static_cast<size_t>(c.mapSkipX);
+    p.shapeRow = shapeRow;
     p.shape = c.shape + shapeRow;
     p.grit = c.grit != nullptr ? c.grit + shapeRow : nullptr;
     p.limit = c.brushSize - c.mapSkipX;
@@ -70,19 +72,8 @@ inline bool PlainRowSetup(const DabContext &c, int y, PlainRowPtrs &p) {
 inline void PlainPixel(const DabContext &c, const PlainRowPtrs &p, int k) {
     const int bx = c.scaleMap[k];
     if (bx >= p.limit) return;
-    if (p.grit != nullptr && p.grit[bx] > c.density) return;
-    uint32_t w = p.shape[bx];
-    if (c.alphaScaled) w = (w * c.alphaFactor) >> 7;
-    if (p.tex != nullptr && p.tex[k] < 255u) w = (p.tex[k] * w) >> 8;
-    uint32_t ceiling = 65535u;
-    if (p.mrow != nullptr) {
-        const uint32_t M = p.mrow[k];
-        if (c.direct) {
-            if (M < 65535u) w = (M * w) >> 16;
-        } else {
-            ceiling = M;
-        }
-    }
+    uint32_t ceiling;
+    uint32_t w = DabMaskCoverage(c, p.mrow, k, DabShapeCoverage(c, p.shapeRow + bx, p.tex, k), ceiling);
     if (w == 0) return;
     if (c.solid) w = 65535u;
     uint16_t *t = p.t + 4 * static_cast<size_t>(k);
@@ -207,7 +198,7 @@ struct CoverConsts {
 
 TSY_SHARED_INLINE CoverConsts MakeCoverConsts(const DabContext &c, const PlainRowPtrs &p) {
     CoverConsts k;
-    k.gritOn = p.grit != nullptr && c.density < 255u;
+    k.gritOn = p.grit != nullptr && c.density < 255;
     k.scaleW = c.alphaScaled && c.alphaFactor < 128u;
     k.direct = c.direct;
     k.solid = c.solid;

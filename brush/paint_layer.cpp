@@ -64,7 +64,30 @@ int32_t PaintLayerClear() {
     if (p.pixels == nullptr) return 0;
     std::memset(p.pixels, 0, PaintValues() * sizeof(uint16_t));
     PaintLayerEmptyExtents();
+    g_engine.paintLayerCleanOutside = 1;
     return 1;
+}
+
+// After a commit: the same result as PaintLayerClear. While every pixel
+// outside the extents is known to be 0 (dabs widen the extents before they
+// write, and nothing else has written since the last full clear), only the
+// extents rectangle is cleared: a stroke then costs its own area, not the
+// canvas's.
+void PaintLayerClearAfterCommit() {
+    LayerSlot &p = Paint();
+    if (p.pixels == nullptr) return;
+    if (g_engine.paintLayerCleanOutside == 0) {
+        PaintLayerClear();
+        return;
+    }
+    const int left = std::max(p.extentMinX, 0), top = std::max(p.extentMinY, 0);
+    const int right = std::min(p.extentMaxX, p.width), bottom = std::min(p.extentMaxY, p.height);
+    for (int row = top; row < bottom && right > left; ++row) {
+        std::memset(
+            p.pixels + static_cast<size_t>(row) * static_cast<size_t>(p.stride) + 4u * static_cast<size_t>(left), 0,
+            static_cast<size_t>(right - left) * 4u * sizeof(uint16_t));
+    }
+    PaintLayerEmptyExtents();
 }
 
 void PaintLayerClearOld() {
@@ -79,10 +102,12 @@ void PaintLayerClearOld() {
             static_cast<size_t>(right - left) * 4u * sizeof(uint16_t));
     }
     PaintLayerEmptyExtents();
+    g_engine.paintLayerCleanOutside = 0;  // opaque white outside the old extents
 }
 
 void PaintLayerSetExtents(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     LayerSlot &p = Paint();
+    g_engine.paintLayerCleanOutside = 0;  // pixels may now lie outside the extents
     p.extentMinX = left;
     p.extentMinY = top;
     p.extentMaxX = right;
@@ -95,11 +120,13 @@ void PaintLayerSwap(int32_t layer) {
     LayerSlot *slot = SlotAt(layer);
     if (slot == nullptr) return;
     std::swap(*slot, Paint());
+    g_engine.paintLayerCleanOutside = 0;  // a table layer's pixels may lie anywhere
 }
 
 void PaintLayerBlurAlpha() {
     LayerSlot &p = Paint();
     if (p.pixels == nullptr || p.width <= 0 || p.height <= 0) return;
+    g_engine.paintLayerCleanOutside = 0;  // the blur spreads alpha past the extents
     const int w = p.width, h = p.height;
     const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
     uint8_t *A = x_NewCharUndoReduce(count);

@@ -9,6 +9,9 @@
 int32_t PaintLayerCreate(int32_t opacityPercent, int32_t preOpacityPercent, const char *modeName);
 // Clears the buffer to transparent and the extents to empty; 0 without a buffer.
 int32_t PaintLayerClear();
+// The clear that follows a commit: the result of PaintLayerClear, touching
+// only the extents while the rest of the buffer is known to be 0.
+void PaintLayerClearAfterCommit();
 // Fills the buffer with 0xFF bytes, clears the extents rectangle to 0 and
 // empties the extents.
 void PaintLayerClearOld();

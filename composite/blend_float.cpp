@@ -1,4 +1,4 @@
-// Step 9 of CompositePixel: the floating-point blend, one switch over the
+// The floating-point blend of CompositePixel (both alphas above 0), one switch over the
 // formula id. See composite_pixel.h for the precision of every store.
 #include "composite/blend_formulas.h"
 #include "core/color.h"

@@ -275,7 +275,7 @@ void HslModeColour(int32_t bm, int32_t r, int32_t g, int32_t b, const float Dca[
 void BlendPremultiplied(int32_t bm, int32_t r, int32_t g, int32_t b, float Sa, const float Sca[3], float Da,
                         const float Dca[3], float Xca[3], float &Xa);
 
-// Step 9 of CompositePixel for formula bm: source (r, g, b, a), destination
+// The floating-point blend of CompositePixel for formula bm: source (r, g, b, a), destination
 // (R, G, B, A), both alphas above 0.
 PixelRGBA BlendFloat(int32_t bm, int32_t r, int32_t g, int32_t b, uint32_t a, uint32_t R, uint32_t G, uint32_t B,
                      uint32_t A);

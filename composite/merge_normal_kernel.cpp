@@ -47,7 +47,7 @@ inline void BlendPixel(const uint16_t *s, const uint16_t *m, uint16_t *d, uint32
         outA = a;
     } else if (a == 0) {
         return;
-    } else if (kBm == 0 && a >= 65280) {
+    } else if (kBm == kModeNormal && a >= 65280) {
         r = s[0], g = s[1], b = s[2];
         outA = a;
     } else if constexpr (kBm != 0) {
@@ -521,18 +521,21 @@ NormalRowFn SelectBlendRow(int mode, bool useMask, bool keepDestAlpha) {
 NormalRowFn SelectNormalRow(bool useMask, bool keepDestAlpha) { return SelectBlendRow(0, useMask, keepDestAlpha); }
 
 AlphaRowFn SelectAlphaModeRow(int mode, bool sameModeMerge) {
-    if (mode < 28 || mode > 49) return nullptr;
+    if (!IsAlphaMode(mode)) return nullptr;
     // The one formula the call's blended pixels use.
-    const bool multiply = sameModeMerge && (mode == 39 || mode == 43 || mode == 44);
-    const bool texturize2 = !sameModeMerge && (mode == 36 || mode == 37);
+    const bool multiply = sameModeMerge && (mode == kModeAlphaSmooth2 || mode == kModeAlphaSmoothLum4 ||
+                                            mode == kModeAlphaSmoothLum5);
+    const bool texturize2 =
+        !sameModeMerge && (mode == kModeAlphaShaderTexture2 || mode == kModeAlphaHighlightTexture2);
 #ifdef TSY_HAVE_X86_SIMD
-    if (g_engine.speed.mergeKernelLevel == kNormalKernelAvx512) {
-        return multiply ? normal_avx512::AlphaRow<1>
-                        : (texturize2 ? normal_avx512::AlphaRow<25> : normal_avx512::AlphaRow<13>);
+    const int level = g_engine.speed.mergeKernelLevel;
+    if (level == kNormalKernelAvx512) {
+        return multiply ? normal_avx512::AlphaRow<kModeMultiply>
+                        : (texturize2 ? normal_avx512::AlphaRow<kModeTexturize2> : normal_avx512::AlphaRow<kModeReflect>);
     }
-    if (g_engine.speed.mergeKernelLevel == kNormalKernelAvx2) {
-        return multiply ? normal_avx2::AlphaRow<1>
-                        : (texturize2 ? normal_avx2::AlphaRow<25> : normal_avx2::AlphaRow<13>);
+    if (level == kNormalKernelAvx2) {
+        return multiply ? normal_avx2::AlphaRow<kModeMultiply>
+                        : (texturize2 ? normal_avx2::AlphaRow<kModeTexturize2> : normal_avx2::AlphaRow<kModeReflect>);
     }
 #endif
     (void)multiply, (void)texturize2;

@@ -47,32 +47,32 @@ inline typename V::VF FormulaXca(typename V::VF Sca, typename V::VF Dca, typenam
                                  typename V::VF iSa, typename V::VF iDa, typename V::VF extra) {
     using VF = typename V::VF;
     if constexpr (kBm != 17 && kBm != 18 && kBm != 24 && kBm != 25) (void)extra;
-    if constexpr (kBm == 1) {  // Sca Dca + Sca(1 - Da) + Dca(1 - Sa)
+    if constexpr (kBm == kModeMultiply) {  // Sca Dca + Sca(1 - Da) + Dca(1 - Sa)
         return V::AddF(V::AddF(V::Mul(Sca, Dca), V::Mul(Sca, iDa)), V::Mul(Dca, iSa));
-    } else if constexpr (kBm == 2) {  // Sca + Dca - Sca Dca
+    } else if constexpr (kBm == kModeScreen) {  // Sca + Dca - Sca Dca
         return V::Sub(V::AddF(Sca, Dca), V::Mul(Sca, Dca));
-    } else if constexpr (kBm == 3 || kBm == 4) {
+    } else if constexpr (kBm == kModeDarken || kBm == kModeLighten) {
         // Darken: Dca Sa <= Sca Da picks Dca + Sca(1 - Da); Lighten the other way.
         const VF over = V::AddF(Sca, V::Mul(Dca, iSa));
         const VF under = V::AddF(Dca, V::Mul(Sca, iDa));
         const VF x = V::Mul(Dca, Sa), y = V::Mul(Sca, Da);
-        return kBm == 3 ? V::SelectF(V::LessEqualF(x, y), under, over) : V::SelectF(V::LessEqualF(y, x), under, over);
-    } else if constexpr (kBm == 5) {  // Sca + Dca - 2 min(Sca Da, Dca Sa)
+        return kBm == kModeDarken ? V::SelectF(V::LessEqualF(x, y), under, over) : V::SelectF(V::LessEqualF(y, x), under, over);
+    } else if constexpr (kBm == kModeDifference) {  // Sca + Dca - 2 min(Sca Da, Dca Sa)
         const VF x = V::Mul(Sca, Da), y = V::Mul(Dca, Sa);
         return V::Sub(V::AddF(Sca, Dca), V::Mul(V::Set1F(2.0f), V::MinF(x, y)));
-    } else if constexpr (kBm == 6) {  // (Sca Da + Dca Sa - 2 Sca Dca) + Sca(1 - Da) + Dca(1 - Sa)
+    } else if constexpr (kBm == kModeNegation) {  // (Sca Da + Dca Sa - 2 Sca Dca) + Sca(1 - Da) + Dca(1 - Sa)
         const VF inner = V::Sub(V::AddF(V::Mul(Sca, Da), V::Mul(Dca, Sa)), V::Mul(V::Mul(V::Set1F(2.0f), Sca), Dca));
         return V::AddF(V::AddF(inner, V::Mul(Sca, iDa)), V::Mul(Dca, iSa));
-    } else if constexpr (kBm == 8 || kBm == 9) {
+    } else if constexpr (kBm == kModeOverlay || kBm == kModeHardLight) {
         // Overlay (test on the destination), Hard Light (on the source):
         // 2 Sca Dca + T, or Sa Da - 2(Da - Dca)(Sa - Sca) + T
         const VF two = V::Set1F(2.0f);
         const VF T = V::AddF(V::Mul(Sca, iDa), V::Mul(Dca, iSa));
         const VF low = V::AddF(V::Mul(V::Mul(two, Sca), Dca), T);
         const VF high = V::AddF(V::Sub(V::Mul(Sa, Da), V::Mul(V::Mul(two, V::Sub(Da, Dca)), V::Sub(Sa, Sca))), T);
-        const auto isLow = kBm == 8 ? V::LessF(V::Mul(two, Dca), Da) : V::LessF(V::Mul(two, Sca), Sa);
+        const auto isLow = kBm == kModeOverlay ? V::LessF(V::Mul(two, Dca), Da) : V::LessF(V::Mul(two, Sca), Sa);
         return V::SelectF(isLow, low, high);
-    } else if constexpr (kBm == 10) {
+    } else if constexpr (kBm == kModeSoftLight) {
         // Soft Light with m = Dca / Da: Dca(Sa + (2 Sca - Sa)(1 - m)) + T while
         // 2 Sca < Sa; Dca(Sa + (2 Sca - Sa)(3 - 8m)(1 - m)) + T while
         // 8 Dca <= Da; else Dca Sa + (2 Sca - Sa)(Da sqrt(m) - Dca) + T.
@@ -88,31 +88,31 @@ inline typename V::VF FormulaXca(typename V::VF Sca, typename V::VF Dca, typenam
         const VF third = V::AddF(V::AddF(V::Mul(Dca, Sa), V::Mul(k, V::Sub(V::Mul(Da, V::Sqrt(m)), Dca))), T);
         const VF rest = V::SelectF(V::LessEqualF(V::Mul(V::Set1F(8.0f), Dca), Da), second, third);
         return V::SelectF(V::LessF(V::Mul(V::Set1F(2.0f), Sca), Sa), first, rest);
-    } else if constexpr (kBm == 11) {
+    } else if constexpr (kBm == kModeDodge) {
         // Dodge: Dca Sa / (1 - Sca / Sa) + T while Sa Da > Sca Da + Dca Sa, else Sa Da + T
         const VF T = V::AddF(V::Mul(Sca, iDa), V::Mul(Dca, iSa));
         const VF SaDa = V::Mul(Sa, Da);
         const VF yes = V::AddF(V::Div(V::Mul(Dca, Sa), V::Sub(V::Set1F(1.0f), V::Div(Sca, Sa))), T);
         return V::SelectF(V::LessF(V::AddF(V::Mul(Sca, Da), V::Mul(Dca, Sa)), SaDa), yes, V::AddF(SaDa, T));
-    } else if constexpr (kBm == 12) {
+    } else if constexpr (kBm == kModeBurn) {
         // Burn: Sa (Sca Da + Dca Sa - Sa Da) / Sca + T while Sca Da + Dca Sa > Sa Da, else T
         const VF T = V::AddF(V::Mul(Sca, iDa), V::Mul(Dca, iSa));
         const VF sum = V::AddF(V::Mul(Sca, Da), V::Mul(Dca, Sa));
         const VF SaDa = V::Mul(Sa, Da);
         const VF yes = V::AddF(V::Div(V::Mul(Sa, V::Sub(sum, SaDa)), Sca), T);
         return V::SelectF(V::LessF(SaDa, sum), yes, T);
-    } else if constexpr (kBm == 17) {  // Color: Sca + (L - 0.5) Sa + Dca(1 - Sa)
+    } else if constexpr (kBm == kModeColor) {  // Color: Sca + (L - 0.5) Sa + Dca(1 - Sa)
         return V::AddF(V::AddF(Sca, V::Mul(V::Sub(extra, V::Set1F(0.5f)), Sa)), V::Mul(Dca, iSa));
-    } else if constexpr (kBm == 18) {  // Hard Color: Sca + (L - 0.5) 1.75 Sa + Dca(1 - Sa)
+    } else if constexpr (kBm == kModeHardColor) {  // Hard Color: Sca + (L - 0.5) 1.75 Sa + Dca(1 - Sa)
         return V::AddF(V::AddF(Sca, V::Mul(V::Mul(V::Sub(extra, V::Set1F(0.5f)), V::Set1F(1.75f)), Sa)),
                        V::Mul(Dca, iSa));
-    } else if constexpr (kBm == 24 || kBm == 25) {  // Texturize: Dc + shift 1.75 Sa
+    } else if constexpr (kBm == kModeTexturize || kBm == kModeTexturize2) {  // Texturize: Dc + shift 1.75 Sa
         return V::AddF(V::Div(Dca, Da), V::Mul(V::Mul(extra, V::Set1F(1.75f)), Sa));
-    } else if constexpr (kBm == 26) {  // Texturize3: the destination unchanged
+    } else if constexpr (kBm == kModeTexturize3) {  // Texturize3: the destination unchanged
         return Dca;
-    } else if constexpr (kBm == 15) {  // Add: Sca + Dca
+    } else if constexpr (kBm == kModeAdd) {  // Add: Sca + Dca
         return V::AddF(Sca, Dca);
-    } else if constexpr (kBm == 16) {  // Subtract: Sca + Dca - Sa Da
+    } else if constexpr (kBm == kModeSubtract) {  // Subtract: Sca + Dca - Sa Da
         return V::Sub(V::AddF(Sca, Dca), V::Mul(Sa, Da));
     } else {  // Normal: Sca + Dca(1 - Sa)
         (void)Sa, (void)Da, (void)iDa;
@@ -190,14 +190,14 @@ inline void HslColourVector(typename V::VI sr, typename V::VI sg, typename V::VI
                       sl);
     RgbToHslVector<V>(Dca[0], Dca[1], Dca[2], dh, ds, dl);
     VF h = sh, s = ss, l = dl;
-    if constexpr (kBm == 19) {  // Colorize: weighted destination lightness
+    if constexpr (kBm == kModeColorize) {  // Colorize: weighted destination lightness
         l = V::Mul(V::AddF(V::AddF(V::Mul(V::Set1F(3.0f), Dca[0]), V::Mul(V::Set1F(4.0f), Dca[1])), Dca[2]),
                    V::Set1F(0.125f));
-    } else if constexpr (kBm == 20) {  // HSL Hue
+    } else if constexpr (kBm == kModeHslHue) {  // HSL Hue
         s = ds;
-    } else if constexpr (kBm == 21) {  // HSL Sat
+    } else if constexpr (kBm == kModeHslSat) {  // HSL Sat
         h = dh;
-    } else if constexpr (kBm == 22) {  // HSL Lum
+    } else if constexpr (kBm == kModeHslLum) {  // HSL Lum
         h = dh;
         s = ds;
         l = sl;
@@ -212,7 +212,7 @@ inline void BlendRowVector(const uint16_t *s, const uint16_t *m, uint16_t *d, in
     using VI = typename V::VI;
     using VF = typename V::VF;
     using M = typename V::M;
-    if constexpr (kBm == 26) {
+    if constexpr (kBm == kModeTexturize3) {
         // Texturize3 keeps the destination exactly: the scalar row does it.
         (void)s, (void)m, (void)d, (void)w, (void)pre1, (void)op1;
         done = 0;
@@ -228,13 +228,13 @@ inline void BlendRowVector(const uint16_t *s, const uint16_t *m, uint16_t *d, in
     // Normal and Add never give a negative or undefined Xca / Xa in the lanes
     // they blend (both alphas above 0, every term at least 0), so their
     // quotients need only the upper clamp.
-    constexpr bool kNonNegative = kBm == 0 || kBm == 13 || kBm == 15;
+    constexpr bool kNonNegative = kBm == kModeNormal || kBm == kModeReflect || kBm == kModeAdd;
     // Color, Hard Color and the Texturize modes clear a transparent destination.
     constexpr bool kClearsDest = ClearsTransparentDest(kBm);
     // The result alpha: Sa + Da for Add and Subtract, Da for the modes that
     // keep the destination's coverage, (1 - Da) Sa + Da for the others.
-    constexpr bool kSumAlpha = kBm == 15 || kBm == 16;
-    constexpr bool kHsl = kBm >= 19 && kBm <= 23;
+    constexpr bool kSumAlpha = kBm == kModeAdd || kBm == kModeSubtract;
+    constexpr bool kHsl = kBm >= kModeColorize && kBm <= kModeHslColor;
     constexpr bool kDestAlpha = kClearsDest || kHsl;
     int i = 0;
     for (; i + V::N <= w; i += V::N) {
@@ -257,7 +257,7 @@ inline void BlendRowVector(const uint16_t *s, const uint16_t *m, uint16_t *d, in
         }
         VI dr, dg, db, da;
         V::LoadPixels(dp, dr, dg, db, da);
-        if constexpr (kBm == 0 || kBm == 13) {
+        if constexpr (kBm == kModeNormal || kBm == kModeReflect) {
             // The Normal formula over an opaque destination block: Da is
             // exactly 1, so Dca = c / 65280, Xa = 1 (no division, result alpha
             // 65535) and every Xca is at least 0. Lanes with nothing left of
@@ -273,7 +273,7 @@ inline void BlendRowVector(const uint16_t *s, const uint16_t *m, uint16_t *d, in
                 VI outR = channel(sr, dr), outG = channel(sg, dg), outB = channel(sb, db), outA = full;
                 const M keepDest = V::Equal(a, zeroI);
                 M copy = V::AndNot(keepDest, keepDest);
-                if constexpr (kBm == 0) copy = V::Greater(a, opaqueFloor);
+                if constexpr (kBm == kModeNormal) copy = V::Greater(a, opaqueFloor);
                 if (!V::None(V::Or(keepDest, copy))) {
                     outR = V::Select(copy, sr, V::Select(keepDest, dr, outR));
                     outG = V::Select(copy, sg, V::Select(keepDest, dg, outG));
@@ -295,7 +295,7 @@ inline void BlendRowVector(const uint16_t *s, const uint16_t *m, uint16_t *d, in
             zero = V::And(live, destClear);
             copy = V::AndNot(copy, copy);
         }
-        if constexpr (kBm == 0) {  // only Normal lays an opaque source down as it is
+        if constexpr (kBm == kModeNormal) {  // only Normal lays an opaque source down as it is
             const M opaque = V::Greater(a, opaqueFloor);
             copy = V::Or(copy, V::AndNot(V::And(live, opaque), destClear));
             blend = V::AndNot(blend, opaque);
@@ -309,16 +309,16 @@ inline void BlendRowVector(const uint16_t *s, const uint16_t *m, uint16_t *d, in
             VF Xa = kSumAlpha ? V::AddF(Sa, Da) : (kDestAlpha ? Da : V::AddF(V::Mul(iDa, Sa), Da));
             Xa = V::ClampUnit(Xa);
             VF extra = one;
-            if constexpr (kBm == 17 || kBm == 18) {  // L = (Dca_r + Dca_g + Dca_b) / 3 in float
+            if constexpr (kBm == kModeColor || kBm == kModeHardColor) {  // L = (Dca_r + Dca_g + Dca_b) / 3 in float
                 const VF Dca[3] = {V::Premultiply(dr, Da), V::Premultiply(dg, Da), V::Premultiply(db, Da)};
                 extra = V::Mul(V::AddF(V::AddF(Dca[0], Dca[1]), Dca[2]), V::Set1F(kThird));
-            } else if constexpr (kBm == 24 || kBm == 25) {
+            } else if constexpr (kBm == kModeTexturize || kBm == kModeTexturize2) {
                 // Ls = (r + g + b) / 195840 from the unpremultiplied source;
                 // Texturize2 shifts by Ls - 0.5, Texturize by Lt - 0.5 with
                 // Lt = ((Dc_r + k) + (Dc_g + k) + (Dc_b + k)) / 3, k = (Ls - 0.5) Sa.
                 const VF half = V::Set1F(0.5f);
                 const VF Ls = V::IntTimesDouble(V::Add(V::Add(sr, sg), sb), kInv195840);
-                if constexpr (kBm == 25) {
+                if constexpr (kBm == kModeTexturize2) {
                     extra = V::Sub(Ls, half);
                 } else {
                     const VF Dca[3] = {V::Premultiply(dr, Da), V::Premultiply(dg, Da), V::Premultiply(db, Da)};

@@ -98,6 +98,11 @@ inline constexpr BlendModeInfo kBlendModes[] = {
 
 constexpr int kBlendModeCount = static_cast<int>(sizeof(kBlendModes) / sizeof(kBlendModes[0]));  // ids 0..49
 
+// True for the ids of the table (0..49). The predicates below index the
+// table behind this test rather than compare row pointers, which GCC does not
+// take as constant expressions in a sanitizer build.
+constexpr bool InBlendModeTable(int32_t mode) { return mode >= 0 && mode < kBlendModeCount; }
+
 // The row of a mode id, or null outside 0..49.
 constexpr const BlendModeInfo *BlendModeAt(int32_t mode) {
     return mode >= 0 && mode < kBlendModeCount ? &kBlendModes[mode] : nullptr;
@@ -108,23 +113,21 @@ constexpr int32_t kFirstAlphaMode = kModeAlphaNormal;
 constexpr int32_t kLastAlphaMode = kModeLuminanceAlphaInvert;
 
 // A fully transparent destination is left as it is (17, 18, 24, 25, 26).
-// (Index checks rather than BlendModeAt's pointer, so the predicates stay
-// constant expressions in sanitizer builds too.)
 constexpr bool ClearsTransparentDest(int32_t mode) {
-    return mode >= 0 && mode < kBlendModeCount && kBlendModes[mode].clearsTransparentDest;
+    return InBlendModeTable(mode) && kBlendModes[mode].clearsTransparentDest;
 }
 // A fully transparent source pixel draws nothing (every id below the alpha
 // modes, 0..27).
 constexpr bool SkipsTransparentSource(int32_t mode) { return mode < kFirstAlphaMode; }
 // The alpha-mode transform runs first (28..49).
 constexpr bool IsAlphaMode(int32_t mode) {
-    return mode >= 0 && mode < kBlendModeCount && kBlendModes[mode].family == BlendFamily::Alpha;
+    return InBlendModeTable(mode) && kBlendModes[mode].family == BlendFamily::Alpha;
 }
 // The blend formula of `mode` is Normal's: the Normal family and every id
 // without a formula of its own (the alpha modes once transformed, ids
 // outside 0..49).
 constexpr bool UsesNormalFormula(int32_t mode) {
-    return mode < 0 || mode >= kBlendModeCount || kBlendModes[mode].family == BlendFamily::Normal ||
+    return !InBlendModeTable(mode) || kBlendModes[mode].family == BlendFamily::Normal ||
            kBlendModes[mode].family == BlendFamily::Alpha;
 }
 

@@ -11,6 +11,7 @@ namespace {
 // The fields whose load value is not zero.
 void ApplyLoadDefaults() {
     g_engine.alphaLayerOpacity = 65535;
+    g_engine.tablet.lastPressure = kTabletFullPressure;
     SpeedLoadDefaults(g_engine.speed);
 }
 // Runs while the library is loaded, after the record has been zero-filled.

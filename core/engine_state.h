@@ -12,10 +12,13 @@
 
 #include "brush/tool_types.h"
 #include "imaging/own_filter_types.h"
+#include "imaging/tool_types.h"
 #include "core/layer_types.h"
 #include "core/speed_types.h"
 #include "brush/blend_buffer_types.h"
 #include "undo/undo_types.h"
+#include "tablet/tablet_types.h"
+#include "host/host_types.h"
 
 constexpr int kMaxCanvasSize = 10000;
 // No brush can be larger than its scale map allows, so a larger maximum
@@ -88,6 +91,7 @@ struct EngineState {
 
     // ---- Paint layer -----------------------------------------------------------------
     LayerSlot paintLayer;            // stroke layer outside the table; pixels null when absent
+    uint8_t paintLayerCleanOutside;  // 1: every paint-layer pixel outside the extents is 0
 
     // ---- Blend modes -----------------------------------------------------------------
     uint16_t alphaLayerOpacity;      // alpha the alpha modes give their pixels (65535 at load)
@@ -140,8 +144,14 @@ struct EngineState {
     // ---- Speed switches (core/speed.h) ------------------------------------------------------
     SpeedGroup speed;                // instruction level and fast-path switches; load values restored by
                                      // EngineStateClear, so every test starts from them
+    // ---- Fill, shape and text tools (engine/tools.h, engine/font_dialogs.h) ------------------
+    ToolFontGroup fonts;             // text and text-brush font records, dialog colours; start zeroed
 
     // ---- Scripting, interchange, tablet ----------------------------------------------------
+    TabletGroup tablet;              // the tablet context, its packets and the pressure scale
+
+    // ---- Host services -------------------------------------------------------------------------
+    HostGroup host;                  // the system directory text handed out last
 };
 
 // The process-wide record, zero-filled at load.

@@ -5,9 +5,11 @@
 
 #include "core/engine_state.h"
 
+#if defined(TSY_FAILURE_INJECTION)
 const char *g_injectFailure = nullptr;
 
 void ThrowInjectedFailure() { throw std::runtime_error("injected failure"); }
+#endif
 
 void SetLastErrorText(const char *text) {
     if (text == nullptr) return;

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/worker_pool.h"
+
 namespace {
 
 int32_t DetectProcessorLevel() {
@@ -48,4 +50,5 @@ void SpeedLoadDefaults(SpeedGroup &speed) {
     speed.mergeKernelLevel = VectorLevelOf(speed.simdLevel);
     speed.dabFastPath = 3;  // DabFastPath "best": the widest plain kernel the level allows
     speed.dabParallel = 1;
+    speed.parallelWorkFloor = kMinParallelWork;
 }

@@ -21,6 +21,7 @@ struct SpeedGroup {
     int32_t mergeKernelLevel;  // merge: VectorLevel of the row loops, at most VectorLevelOf(simdLevel)
     int32_t dabFastPath;       // plain dab kernel: DabFastPath setting (off, scalar, sse2, best)
     int32_t dabParallel;       // dab: 1 spreads the rows of a large dab over threads
+    int64_t parallelWorkFloor; // worker pool: pixel operations a loop needs before it wakes workers
 };
 
 // The vector width an instruction level allows.

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/engine_state.h"
+
 namespace {
 
 constexpr int kMaxWorkers = 63;
@@ -85,18 +87,23 @@ void WorkerLoop() {
 
 int WorkerTeamSize() { return std::max(1, omp_get_max_threads()); }
 
+int TeamForWork(int64_t work) { return work >= g_engine.speed.parallelWorkFloor ? WorkerTeamSize() : 1; }
+
+void SetParallelWorkFloor(int64_t floor) { g_engine.speed.parallelWorkFloor = floor < 0 ? kMinParallelWork : floor; }
+
 namespace {
-int64_t g_workFloor = kMinParallelWork;
+bool g_backOffOn = true;
 }
 
-int TeamForWork(int64_t work) { return work >= g_workFloor ? WorkerTeamSize() : 1; }
-
-void SetParallelWorkFloor(int64_t floor) { g_workFloor = floor < 0 ? kMinParallelWork : floor; }
+void SetWorkerBackOff(bool on) {
+    g_backOffOn = on;
+    g_backOff = BackOff{};
+}
 
 void RunOnWorkers(int units, int team, WorkerBody body, void *ctx) {
     if (units <= 0) return;
     team = std::min(team, kMaxWorkers + 1);
-    const bool backOff = g_workFloor == kMinParallelWork;  // off while tests lower the floor
+    const bool backOff = g_backOffOn && g_engine.speed.parallelWorkFloor == kMinParallelWork;  // off while tests lower the floor
     if (team > 1 && backOff && g_backOff.skip > 0) {
         --g_backOff.skip;
         team = 1;
@@ -139,7 +146,8 @@ void RunOnWorkers(int units, int team, WorkerBody body, void *ctx) {
     // not pay for waking them.
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     const double own = std::chrono::duration<double>(ownDone - start).count();
-    const double alone = ranHere > 0 ? own * units / ranHere : elapsed;
+    if (ranHere == 0) return;  // the helpers did it all: nothing to compare with
+    const double alone = own * units / ranHere;
     if (!backOff) return;
     if (elapsed > 0.9 * alone) {
         g_backOff.penalty = g_backOff.penalty == 0 ? 4 : std::min(256, 2 * g_backOff.penalty);

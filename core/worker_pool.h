@@ -26,6 +26,10 @@ constexpr int64_t kMinParallelWork = 24 * 1024;
 int TeamForWork(int64_t work);
 void SetParallelWorkFloor(int64_t floor);
 
+// Turns the back-off on (the default) or off; benchmarks measure the team's
+// own speed with it off.
+void SetWorkerBackOff(bool on);
+
 // Runs body(ctx, begin, end) over consecutive ranges covering [0, units),
 // on the calling thread and on up to team - 1 workers. Returns when every
 // unit has run. With team <= 1 or units <= 1 everything runs on the caller

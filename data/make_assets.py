@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the picture the leaf texture preset uses as its shape (the chalk
-grain is an image script, grains/chalk.isl). Deterministic (fixed seed); run it after changing it and commit the
-PNG files it writes next to this script."""
+"""Writes the pictures the brush presets use as shapes: the leaf of the leaf
+texture preset and the anti-aliased disc of the round presets (the chalk grain
+is an image script, grains/chalk.isl). Deterministic; run it after changing it
+and commit the PNG files it writes next to this script."""
 import math
 import os
 import struct
@@ -48,5 +49,39 @@ def leaf_shape(size=64):
     return rows
 
 
+def round_shape(size=512, sub=8):
+    """A white disc filling the square, on black, each pixel's grey its exact
+    share inside the circle (sub x sub samples where the edge crosses it). The
+    engine shrinks it by area averaging to the dab's size, so every dab has an
+    edge a pixel wide at any size."""
+    r = size / 2
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            # Nearest and farthest distances of the pixel square from the centre.
+            dx0, dx1 = sorted((abs(x - r), abs(x + 1 - r)))
+            dy0, dy1 = sorted((abs(y - r), abs(y + 1 - r)))
+            if x <= r < x + 1:
+                dx0 = 0
+            if y <= r < y + 1:
+                dy0 = 0
+            if dx1 * dx1 + dy1 * dy1 <= r * r:
+                row.append(255)
+            elif dx0 * dx0 + dy0 * dy0 >= r * r:
+                row.append(0)
+            else:
+                inside = 0
+                for j in range(sub):
+                    for i in range(sub):
+                        px = x + (i + 0.5) / sub - r
+                        py = y + (j + 0.5) / sub - r
+                        inside += px * px + py * py <= r * r
+                row.append((inside * 255 + sub * sub // 2) // (sub * sub))
+        rows.append(row)
+    return rows
+
+
 if __name__ == "__main__":
     write_grey_png(os.path.join(HERE, "shapes", "leaf.png"), 64, 64, leaf_shape())
+    write_grey_png(os.path.join(HERE, "shapes", "round.png"), 512, 512, round_shape())

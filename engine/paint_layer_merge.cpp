@@ -24,5 +24,5 @@ void PaintLayerMerge(int32_t layer) {
         MergeRegion(p.pixels, left, top, right - left, bottom - top, p.stride, nullptr, dst->pixels, left, top,
                     dst->stride, p.blendMode, 0, p.opacity, p.preOpacity, keepAlpha, false);
     }
-    PaintLayerClear();
+    PaintLayerClearAfterCommit();
 }

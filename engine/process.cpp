@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "brush/brush_lifecycle.h"
-#include "core/engine_state.h"
 #include "core/alloc.h"
+#include "core/engine_state.h"
 #include "core/random.h"
 #include "platform/window.h"
 #include "undo/undo_api.h"

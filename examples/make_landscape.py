@@ -2,9 +2,9 @@
 """Writes examples/landscape.srp (and the end-to-end test's small scene,
 tests/apps/data/small_landscape.srp): a small landscape (sky with clouds, sun,
 two hills, a meadow, a tree) as a paint script, the way a Lua filter records
-one. Replay it on a 640 x 400 canvas:
+one. Its host header line gives the canvas size (640 x 400) and background:
 
-    build/tessary replay examples/landscape.srp --size 640x400 -o out/demo.png
+    build/tessary replay examples/landscape.srp -o out/demo.png
 
 Brush numbers are the presets of data/brushes.txt. Deterministic: running it
 again writes the same file."""
@@ -20,8 +20,10 @@ class Script:
     """Writes lines as the recorder does: keyword, then one line per argument,
     numbers in Lua's %.14g form, CR LF line ends."""
 
-    def __init__(self, seed):
-        self.lines = ["1554", "Description", "1", " ", "RandomSeed", str(seed)]
+    def __init__(self, seed, header=" "):
+        # The description line may carry the host header (canvas size and
+        # background), which tessary reads; other readers see plain text.
+        self.lines = ["1554", "Description", "1", header, "RandomSeed", str(seed)]
 
     @staticmethod
     def num(v):
@@ -58,7 +60,7 @@ def hill(x, base, height, centre, width):
 
 def main():
     rnd = random.Random(7)
-    s = Script(20240)
+    s = Script(20240, "tessary size=%dx%d background=white" % (W, H))
 
     # Sky: a pale fill, then deeper blue bands laid towards the top with the airbrush.
     s.color(186, 214, 240)
@@ -69,9 +71,12 @@ def main():
         s.color(r, g, b)
         s.stroke([(-40, y + 6, 1.0), (W / 3, y - 4, 1.0), (2 * W / 3, y + 5, 1.0), (W + 40, y, 1.0)])
 
-    # Sun: soft glow, then a hard disc of dabs.
-    s.brush(AIRBRUSH, 120, 20)
-    s.color(255, 236, 170)
+    # Sun: a wide warm glow of two soft dabs, then a hard disc.
+    s.brush(AIRBRUSH, 180, 30)
+    s.color(255, 240, 190)
+    s.cmd("Dab", 500, 80, 1)
+    s.brush(AIRBRUSH, 110, 45)
+    s.color(255, 232, 160)
     s.cmd("Dab", 500, 80, 1)
     s.brush(HARD, 44)
     s.color(255, 222, 110)
@@ -95,7 +100,7 @@ def main():
     s.brush(WETMIX, 30)
     s.color(120, 150, 160)
     for y in range(215, 330, 18):
-        s.stroke([(0, y, 0.7), (200, y - 10, 1.0), (420, y + 6, 0.8)])
+        s.stroke([(12, y, 0.6), (200, y - 10, 1.0), (420, y + 6, 0.8)])
     s.cmd("MaskClear")
 
     # Near hill on the right, also masked, with two greens of chalk.
@@ -115,15 +120,19 @@ def main():
     s.color(70, 125, 50)
     for y in range(352, 420, 20):
         s.stroke([(-30, y, 1.0), (W / 2, y - 4, 1.0), (W + 30, y + 3, 1.0)])
-    s.brush(CHALK, 16)
-    s.color(120, 175, 80)
-    for y in range(350, 400, 9):
-        s.stroke([(-10, y, 0.6), (W / 2, y + 2, 0.9), (W + 10, y, 0.6)])
+    s.brush(CHALK, 18)
+    for y in range(334, 404, 7):
+        s.color(115 + rnd.randint(-8, 8), 172 + rnd.randint(-8, 8), 78)
+        s.stroke([(-30, y, 0.95), (W / 3, y + rnd.uniform(-2, 2), 1.0), (2 * W / 3, y + rnd.uniform(-2, 2), 1.0),
+                  (W + 30, y, 0.95)])
 
     # Smudge the horizon so sky and hills melt a little.
     s.brush(SMUDGE, 26)
     for x0 in range(20, W - 40, 70):
-        s.stroke([(x0, 232, 1.0), (x0 + 30, 246, 1.0), (x0 + 60, 240, 1.0)])
+        x0 += rnd.uniform(-15, 15)
+        y0 = 228 + rnd.uniform(-6, 6)
+        s.stroke([(x0, y0, 1.0), (x0 + rnd.uniform(20, 40), y0 + rnd.uniform(6, 16), 1.0),
+                  (x0 + rnd.uniform(50, 75), y0 + rnd.uniform(2, 12), 1.0)])
 
     # Grass blades.
     s.brush(HARD, 3)

@@ -539,6 +539,44 @@ TSY_API void TSY_WarpPointToPoint(int32_t x1, int32_t y1, int32_t x2, int32_t y2
 TSY_API void TSY_IPLDisplacementBummp(const char *scriptPath, double strength, int32_t colour);
 TSY_API int32_t TSY_IPLPhotoPop(int32_t amount, double saturation, int32_t pop);
 
+/* Fill, shape and selection tools (docs/tools.md). Colours are separate
+ * red, green, blue values 0..255; tolerance 0..50000 spans every colour
+ * distance. Each painting call marks the whole canvas dirty for undo. */
+/* Bucket fill at (x, y); mode "Paint Non-connected", "Erase Non-connected",
+ * "Paint Connected", "Erase Connected", "Paint Alpha Connected" or
+ * "Paint Alpha Non-Connected". */
+TSY_API void TSY_IPLFloodFill(int32_t r, int32_t g, int32_t b, int32_t x, int32_t y, int32_t tolerance,
+                              const char *mode);
+/* Filled rectangle / ellipse in the box (x0, y0)-(x1, y1), merged at the opacity. */
+TSY_API void TSY_IPLRectangle(int32_t r, int32_t g, int32_t b, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                              int32_t opacityPercent);
+TSY_API void TSY_IPLEllipse(int32_t r, int32_t g, int32_t b, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                            int32_t opacityPercent);
+/* Gradient of count stops (0: one colour fading in, 1: fading out, 2..4
+ * colours); mode "Linear" or radial otherwise. */
+TSY_API void TSY_IPLGradient(int32_t r1, int32_t g1, int32_t b1, int32_t r2, int32_t g2, int32_t b2, int32_t r3,
+                             int32_t g3, int32_t b3, int32_t r4, int32_t g4, int32_t b4, int32_t count, int32_t x0,
+                             int32_t y0, int32_t x1, int32_t y1, const char *mode);
+/* Shape selections combined into the mask (combine as TSY_CombineMask). */
+TSY_API void TSY_IPLMaskRectangle(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t level, int32_t stencil,
+                                  const char *combine);
+TSY_API void TSY_IPLMaskEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t level, int32_t stencil,
+                                const char *combine);
+/* Magic wand at (x, y); mode "Non-connected", "Color Range", "Luminance
+ * Range", "Hue Range", "HSL Range", "Connected", "Alpha Connected" or
+ * "Alpha Non-connected". */
+TSY_API void TSY_IPLMaskWand(int32_t x, int32_t y, int32_t tolerance, int32_t level, const char *mode);
+/* Every pixel of a canvas-sized RGBA32 image whose flood-map byte is 1
+ * becomes (r, g, b, a). */
+TSY_API void TSY_ColorRGBA32FromFloodMask(void *rgba32, const void *floodMap, int32_t r, int32_t g, int32_t b,
+                                          int32_t a);
+
+/* Font dialogs for the text font and the text-brush font: non-zero when a
+ * font was chosen, 0 when cancelled (a Linux host installs a chooser with
+ * tessary_platform_set_font_chooser). */
+TSY_API int32_t TSY_ChooseFont(void);
+TSY_API int32_t TSY_ChooseTextBrushFont(void);
+
 /* ---- end of processing ---- */
 
 /* ==== Lua filters ========================================================== */
@@ -552,6 +590,58 @@ TSY_API void TSY_LuaFilterRun(const char *scriptPath, int32_t variant, int32_t s
                               int32_t flag5, int32_t flag6);
 
 /* ---- end of Lua filters ---- */
+
+/* ==== Tablet input ========================================================= */
+
+/* The pen tablet module (libwintab32.so.1) is loaded on the first call.
+ * TSY_InitTablet opens a context for the window (0 without a tablet);
+ * TSY_ReadTabletPackets reads up to 256 queued packets, which the per-packet
+ * readers then address by index. Pressure is 1..100; without packets the
+ * pressure reader ramps 10, 35, 60, 85, 100 after TSY_ResetTabletPressure.
+ * Positions are client coordinates of the window as of TSY_SetTabletOrigin. */
+TSY_API int32_t TSY_InitTablet(void *window);
+TSY_API int32_t TSY_CloseTablet(void);
+TSY_API int32_t TSY_SetTabletOrigin(void);
+TSY_API int32_t TSY_ResetTabletPressure(void);
+TSY_API int32_t TSY_ReadTabletPackets(void);
+TSY_API int32_t TSY_ReadTabletPressure(uint32_t index);
+TSY_API int32_t TSY_ReadRawTabletPressure(int32_t index);
+TSY_API int32_t TSY_IsPacketInvert(uint32_t index);
+TSY_API int32_t TSY_PacketStatus(uint32_t index);
+TSY_API int32_t TSY_ReadTabletX(uint32_t index);
+TSY_API int32_t TSY_ReadTabletY(uint32_t index);
+
+/* ---- end of tablet input ---- */
+
+/* ==== Host services ======================================================== */
+
+/* Window colours (0x00BBGGRR) and metrics (pixels) of the system. */
+TSY_API int32_t TSY_GetWindowBackgroundColor(void);
+TSY_API int32_t TSY_GetWindowTextColor(void);
+TSY_API int32_t TSY_GetWindowCaptionSize(void);
+TSY_API int32_t TSY_GetWindowSmallCaptionSize(void);
+TSY_API int32_t TSY_GetWindowFixedFrameSize(void);
+
+/* Memory status in whole MiB: physical memory, paging file (commit limit) and
+ * the process's address space. */
+TSY_API int32_t TSY_GetTotalPhyMemory(void);
+TSY_API int32_t TSY_GetAvailPhyMemory(void);
+TSY_API int32_t TSY_GetTotalPgMemory(void);
+TSY_API int32_t TSY_GetAvailPgMemory(void);
+TSY_API int32_t TSY_GetTotalVirMemory(void);
+TSY_API int32_t TSY_GetAvailVirMemory(void);
+
+/* Gives the host window the normal rectangle (left, top, right - 1, bottom - 1);
+ * 0 when the window cannot be placed. */
+TSY_API int32_t TSY_SetWindowBasePos(int32_t left, int32_t top, int32_t right, int32_t bottom);
+
+/* The system directory; the text stays readable until the next call. */
+TSY_API const char *TSY_GetDirInfo(void);
+
+/* 1 when a compositing manager runs on the display, else 0. */
+TSY_API int32_t TSY_IsCompositionEnabled(void);
+
+/* ---- end of host services ---- */
 
 #ifdef __cplusplus
 }

@@ -21,6 +21,12 @@ extern "C" {
 TSY_PLATFORM_API int tessary_platform_message_log(char *buffer, int size);
 TSY_PLATFORM_API void tessary_platform_clear_message_log(void);
 
+/* The font chooser behind TSY_ChooseFont and TSY_ChooseTextBrushFont: it
+ * fills the 60-byte LOGFONT-shaped record (which it finds holding the current
+ * font) and returns non-zero, or returns 0 for "cancelled". A null function
+ * restores the default, which always cancels. */
+TSY_PLATFORM_API void tessary_platform_set_font_chooser(int (*choose)(void *logfont, void *user), void *user);
+
 #ifdef __cplusplus
 }
 #endif

@@ -4,7 +4,10 @@
 #include <X11/extensions/Xrandr.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -12,6 +15,8 @@ InternalWindow g_internalWindow = {kInternalWindowClass, kInternalWindowTitle, 0
 
 Display *g_display = nullptr;
 bool g_displayTried = false;
+bool g_displayNamed = false;
+std::string g_displayName;
 int g_randrEventBase = 0;
 bool g_randrSelected = false;
 int g_raisedChanges = 0;
@@ -28,9 +33,9 @@ bool ValidWindow(Display *d, Window w) {
 _XDisplay *PlatformDisplay() {
     if (!g_displayTried) {
         g_displayTried = true;
-        const char *name = std::getenv("DISPLAY");
+        const char *name = g_displayNamed ? g_displayName.c_str() : std::getenv("DISPLAY");
         if (name != nullptr && name[0] != 0) {
-            g_display = XOpenDisplay(nullptr);
+            g_display = XOpenDisplay(name);
             if (g_display != nullptr) XSetErrorHandler(IgnoreXErrors);
         }
     }
@@ -92,5 +97,77 @@ int PlatformRedrawWindow(void *window) {
         if (children != nullptr) XFree(children);
     }
     XFlush(d);
+    return 1;
+}
+
+void PlatformUseDisplayForTests(const char *name) {
+    if (g_display != nullptr) XCloseDisplay(g_display);
+    g_display = nullptr;
+    g_displayTried = false;
+    g_randrSelected = false;
+    g_displayNamed = name != nullptr;
+    g_displayName = name != nullptr ? name : "";
+}
+
+namespace {
+
+// The window behind a handle, or 0 without a display or for an unknown window.
+Window LiveWindow(Display *d, void *window) {
+    if (d == nullptr || window == nullptr) return 0;
+    const Window w = static_cast<Window>(reinterpret_cast<uintptr_t>(window));
+    return ValidWindow(d, w) ? w : 0;
+}
+
+int32_t ClampCoordinate(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -32768, 32767)); }
+
+}  // namespace
+
+int GetWindowPlacement(void *window, WindowPlacement *placement) {
+    Display *d = PlatformDisplay();
+    const Window w = LiveWindow(d, window);
+    if (w == 0 || placement == nullptr || placement->length != sizeof(WindowPlacement)) return 0;
+    XWindowAttributes attrs;
+    if (XGetWindowAttributes(d, w, &attrs) == 0) return 0;
+    // The outer corner on the screen: the interior origin less the border.
+    int rootX = 0, rootY = 0;
+    Window child;
+    if (!XTranslateCoordinates(d, w, attrs.root, 0, 0, &rootX, &rootY, &child)) return 0;
+    rootX -= attrs.border_width;
+    rootY -= attrs.border_width;
+    placement->flags = 0;
+    placement->showCmd = attrs.map_state == IsViewable ? 1u : 0u;
+    placement->minPosition[0] = placement->minPosition[1] = -1;
+    placement->maxPosition[0] = placement->maxPosition[1] = -1;
+    placement->normalPosition[0] = rootX;
+    placement->normalPosition[1] = rootY;
+    placement->normalPosition[2] = rootX + attrs.width;
+    placement->normalPosition[3] = rootY + attrs.height;
+    return 1;
+}
+
+int SetWindowPlacement(void *window, const WindowPlacement *placement) {
+    Display *d = PlatformDisplay();
+    const Window w = LiveWindow(d, window);
+    if (w == 0 || placement == nullptr || placement->length != sizeof(WindowPlacement)) return 0;
+    const int64_t left = placement->normalPosition[0], top = placement->normalPosition[1];
+    const int64_t width = std::clamp<int64_t>(int64_t{placement->normalPosition[2]} - left, 1, 32767);
+    const int64_t height = std::clamp<int64_t>(int64_t{placement->normalPosition[3]} - top, 1, 32767);
+    XMoveResizeWindow(d, w, ClampCoordinate(left), ClampCoordinate(top), static_cast<unsigned>(width),
+                      static_cast<unsigned>(height));
+    XSync(d, False);
+    return 1;
+}
+
+int ClientToScreen(void *window, int32_t *x, int32_t *y) {
+    Display *d = PlatformDisplay();
+    const Window w = LiveWindow(d, window);
+    if (w == 0 || x == nullptr || y == nullptr) return 0;
+    int rootX = 0, rootY = 0;
+    Window child;
+    if (!XTranslateCoordinates(d, w, DefaultRootWindow(d), ClampCoordinate(*x), ClampCoordinate(*y), &rootX, &rootY,
+                               &child))
+        return 0;
+    *x = rootX;
+    *y = rootY;
     return 1;
 }

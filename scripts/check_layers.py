@@ -59,14 +59,13 @@ def folder_of(rel_path):
     return None
 
 
-def check_include(src_folder, src_rel, target):
+def check_include(src_folder, src_rel, target, public_headers):
     """None when the include keeps the rule, else the reason it does not."""
-    if target in ("tessary.h", "tessary_platform.h"):
-        # The public headers (the C API and the platform extension calls): for
-        # the exported entries and the host programs.
+    if target in public_headers:
+        # The public headers (include/): for the exported entries and the host programs.
         if src_folder in ("api", "apps"):
             return None
-        return "only api/ and apps/ include the public header"
+        return "only api/ and apps/ include the public headers"
     if "/" not in target:
         # A header beside the including file (host programs use these).
         return None if src_folder == "apps" else 'name headers by their folder ("core/errors.h")'
@@ -101,6 +100,8 @@ def main(argv):
     root = os.path.abspath(argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
     faults = []
     checked = 0
+    include_dir = os.path.join(root, "include")
+    public_headers = set(os.listdir(include_dir)) if os.path.isdir(include_dir) else {"tessary.h"}
     for top in sorted(os.listdir(root)):
         top_path = os.path.join(root, top)
         if not os.path.isdir(top_path) or top in NOT_ENGINE or top.startswith("build") or top.startswith("."):
@@ -122,7 +123,7 @@ def main(argv):
                         m = INCLUDE.match(line)
                         if not m:
                             continue
-                        reason = check_include(src_folder, rel, m.group(1))
+                        reason = check_include(src_folder, rel, m.group(1), public_headers)
                         if reason is not None:
                             faults.append("%s:%d: %s" % (rel, lineno, reason))
     for fault in faults:

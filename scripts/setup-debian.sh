@@ -8,7 +8,7 @@ build-essential cmake pkg-config clang libclang-rt-14-dev libomp-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 zlib1g-dev libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev libcgif-dev libwebp-dev libraw-dev
 liblua5.1-0-dev libluajit-5.1-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
-libx11-dev libxrandr-dev
+libx11-dev libxrandr-dev libxi-dev xvfb
 libpixman-1-dev libmypaint-dev libvips-dev imagemagick
 "
 missing=""

@@ -1,30 +1,21 @@
 #include "engine_calls.h"
 
-#include <algorithm>
-#include <set>
+#include <omp.h>
 
 #include "tessary.h"
-
-// Switches set by CMake from the declarations in tessary.h (1 = declared).
-// CMake defines every switch the host uses.
-#define TSY_HOST_HAS(fn) TSY_HOST_HAS_##fn
 
 namespace tessary_host::engine {
 
 namespace {
 
-std::set<std::string> g_missing;
 int g_width = 0, g_height = 0;
-
-// Records that a fallback stood in for an engine function.
-[[maybe_unused]] void Missing(const char *fn) { g_missing.insert(fn); }
 
 }  // namespace
 
-std::vector<std::string> MissingEngineCalls() {
-    std::vector<std::string> out(g_missing.begin(), g_missing.end());
-    g_missing.clear();
-    return out;
+// The engine's loops are parallel regions entered from this thread, so this
+// thread's team size decides how many workers they use.
+void SetThreads(int threads) {
+    if (threads > 0) omp_set_num_threads(threads);
 }
 
 // ---- canvas ----------------------------------------------------------------
@@ -70,9 +61,16 @@ void SetTool(int size, const ToolArgs &a) {
 
 void SetScaleSize(int size) { TSY_SetScaleSize(size); }
 
+void ReshapeBrush(int size, const std::string &shape, int shapeParam) {
+    TSY_SetSize(size);
+    TSY_SetBrushShape(shape.c_str(), shapeParam);
+}
+
 void SetDensity(int density) { TSY_SetDensity(density); }
 
 void SetAlpha(int percent) { TSY_SetAlpha(percent); }
+
+void SetColor(int r8, int g8, int b8) { TSY_SetColor(r8, g8, b8); }
 
 void SetColorBanks(const int c[12]) {
     TSY_SetColorBanks(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10], c[11]);
@@ -111,30 +109,15 @@ bool CalcSpline3(int x0, int y0, int x1, int y1, int x2, int y2, std::vector<dou
 // ---- paint layer ---------------------------------------------------------------
 
 void CreatePaintLayer(int opacityPercent, const std::string &mode) {
-#if TSY_HOST_HAS(TSY_CreatePaintLayer)
     TSY_CreatePaintLayer(opacityPercent, 100, mode.c_str());
-#else
-    (void)opacityPercent;
-    (void)mode;
-    Missing("TSY_CreatePaintLayer");
-#endif
 }
 
 void DeletePaintLayer() {
-#if TSY_HOST_HAS(TSY_DeletePaintLayer)
     TSY_DeletePaintLayer();
-#else
-    Missing("TSY_DeletePaintLayer");
-#endif
 }
 
 void MergePaintLayer(int layer) {
-#if TSY_HOST_HAS(TSY_MergePaintLayer)
     TSY_MergePaintLayer(layer);
-#else
-    (void)layer;
-    Missing("TSY_MergePaintLayer");
-#endif
 }
 
 // ---- blend buffer ------------------------------------------------------------------
@@ -177,27 +160,31 @@ void CreateMaskFromImageLuma() { TSY_CreateMaskFromImageLuma(); }
 
 void CreateMaskFromAlpha() { TSY_CreateMaskFromAlpha(); }
 
+// ---- paper texture -------------------------------------------------------------
+
+void SetTexture(const std::function<void(int y, uint8_t *rgba32)> &row) {
+    constexpr int kPaperSlot = 3, kStrip = 64;
+    if (!TSY_CreateLayer(kPaperSlot, g_width, g_height)) return;
+    TSY_SetLayerOptions(kPaperSlot, 0, 0, 100, "Normal");
+    std::vector<uint8_t> strip(static_cast<size_t>(g_width) * 4 * kStrip);
+    for (int y0 = 0; y0 < g_height; y0 += kStrip) {
+        const int rows = std::min(kStrip, g_height - y0);
+        for (int k = 0; k < rows; ++k) row(y0 + k, strip.data() + static_cast<size_t>(k) * g_width * 4);
+        // Unweighted load: each byte v becomes v x 256.
+        TSY_LoadRGBA32Layer(strip.data(), g_width * 4, kPaperSlot, 0, y0, g_width, rows, 0);
+    }
+    TSY_CreateTexture(kPaperSlot);
+    TSY_DeleteLayer(kPaperSlot);
+}
+
+void ClearTexture() { TSY_DeleteTexture(); }
+
 // ---- flattened image -------------------------------------------------------------
 
 bool Flatten(std::vector<uint16_t> &rgba64, int width, int height) {
     rgba64.assign(static_cast<size_t>(width) * height * 4, 0);
-#if TSY_HOST_HAS(TSY_Merge)
     TSY_Merge(rgba64.data());
     return true;
-#else
-    // Stand-in: the paint layer laid over the background with plain alpha.
-    Missing("TSY_Merge");
-    std::vector<uint16_t> top(rgba64.size());
-    TSY_GetLayerData(rgba64.data(), 1);
-    TSY_GetLayerData(top.data(), 2);
-    for (size_t i = 0; i < rgba64.size(); i += 4) {
-        const uint32_t a = top[i + 3];
-        for (int c = 0; c < 3; ++c)
-            rgba64[i + c] = static_cast<uint16_t>((top[i + c] * a + rgba64[i + c] * (65535u - a)) / 65535u);
-        rgba64[i + 3] = static_cast<uint16_t>(std::max<uint32_t>(a, rgba64[i + 3]));
-    }
-    return true;
-#endif
 }
 
 }  // namespace tessary_host::engine

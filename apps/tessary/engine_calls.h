@@ -1,19 +1,17 @@
 // Every call this host makes into the engine goes through this file, so the
 // rest of the program never names an engine function. Each wrapper is a
 // direct call of the exported function of the same name.
-//
-// While an engine family is still missing from the library the host builds
-// against, the CMake script notices it in tessary.h and sets the matching
-// TSY_HOST_HAS_<function> switch to 0; the wrapper then falls back to a local
-// stand-in (or does nothing) and reports the missing function once through
-// MissingEngineCalls().
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace tessary_host::engine {
+
+// Worker threads for the engine's parallel loops; 0 leaves the default.
+void SetThreads(int threads);
 
 // Canvas: creates a W x H canvas with brush limit maxBrush, the background
 // (slot 1) and one paint layer (slot 2), and makes slot 2 current.
@@ -35,8 +33,15 @@ struct ToolArgs {
 };
 void SetTool(int size, const ToolArgs &args);
 void SetScaleSize(int size);
+// Rebuilds the brush shape at another size (the tool stays as it is): the
+// round shape is drawn again at the new size, a shape picture is resampled
+// from its cached original.
+void ReshapeBrush(int size, const std::string &shape, int shapeParam);
 void SetDensity(int density);
 void SetAlpha(int percent);
+// The brush colour (8-bit channels) that the pick-up copy and mix read. The
+// engine keeps it across canvases; each dab also sets it.
+void SetColor(int r8, int g8, int b8);
 void SetColorBanks(const int rgb[12]);
 void SetMixMode(int code, int amount);
 void SetPixelVariation(int colour, int lightness);
@@ -73,10 +78,15 @@ void CreateMaskFromImage();
 void CreateMaskFromImageLuma();
 void CreateMaskFromAlpha();
 
+// Paper texture: the grey levels of a W x H picture become the engine's
+// texture map, which scales the coverage of every dab (dark = little paint)
+// until ClearTexture. `row(y, rgba32)` gives row y as 8-bit RGBA; the rows
+// pass in strips through a hidden layer slot that is removed again, so no
+// canvas-sized copy is kept on the host's side.
+void SetTexture(const std::function<void(int y, uint8_t *rgba32)> &row);
+void ClearTexture();
+
 // Flattened image of the visible layers, W x H RGBA64.
 bool Flatten(std::vector<uint16_t> &rgba64, int width, int height);
-
-// Names of the engine functions a fallback stood in for since the last call.
-std::vector<std::string> MissingEngineCalls();
 
 }  // namespace tessary_host::engine

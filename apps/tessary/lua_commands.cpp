@@ -20,10 +20,6 @@
 #include "presets.h"
 #include "replay.h"
 
-#ifndef TSY_HOST_DATA_DIR
-#define TSY_HOST_DATA_DIR "data"
-#endif
-
 namespace tessary_host {
 
 const char kLuaCommandsUsage[] =
@@ -68,7 +64,7 @@ struct LuaOptions {
     std::string input, output, script;
     engine::LuaFilterArgs args;
     // paint only
-    std::string brushes = std::string(TSY_HOST_DATA_DIR) + "/brushes.txt";
+    std::string brushes = DefaultBrushesFile();
     std::string keepScript;
     ReplayOptions replay;
     bool timing = false, quiet = false;

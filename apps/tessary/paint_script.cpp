@@ -1,9 +1,14 @@
 #include "paint_script.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -81,10 +86,32 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
     return lines;
 }
 
-// A line shown in a message: cut to a readable length, control bytes as '?'.
+// A line shown in a message: cut to a readable length; control bytes and
+// bytes that are not part of well-formed UTF-8 become '?', so a binary file
+// never sends raw bytes to the terminal.
 std::string Shown(std::string_view s) {
     std::string out;
-    for (char c : s.substr(0, 40)) out += (static_cast<unsigned char>(c) < 32 || c == 127) ? '?' : c;
+    const std::string_view head = s.substr(0, 40);
+    for (size_t i = 0; i < head.size();) {
+        const unsigned char c = static_cast<unsigned char>(head[i]);
+        if (c < 32 || c == 127) {
+            out += '?', ++i;
+            continue;
+        }
+        if (c < 128) {
+            out += static_cast<char>(c), ++i;
+            continue;
+        }
+        const size_t len = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        bool ok = len > 0 && i + len <= head.size();
+        for (size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(head[i + k]) & 0xC0) == 0x80;
+        if (ok) {
+            out.append(head.substr(i, len));
+            i += len;
+        } else {
+            out += '?', ++i;
+        }
+    }
     if (s.size() > 40) out += "...";
     return out;
 }
@@ -132,6 +159,7 @@ bool ParseNumber(std::string_view s, double &value) {
 
 bool ParsePaintScript(std::string_view text, PaintScript &out, Diagnostic &error) {
     out = PaintScript{};
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // UTF-8 byte-order mark
     const std::vector<std::string_view> lines = SplitLines(text);
     const int count = static_cast<int>(lines.size());
     if (text.find('\0') != std::string_view::npos) {
@@ -161,7 +189,36 @@ bool ParsePaintScript(std::string_view text, PaintScript &out, Diagnostic &error
         return Fail(error, 3,
                     Format("the description announces %.0f lines but the file has only %d more", described, count - 3));
     int i = 3;
-    for (int k = 0; k < static_cast<int>(described); ++k) out.description.emplace_back(lines[i++]);
+    for (int k = 0; k < static_cast<int>(described); ++k) {
+        const std::string_view d = lines[i++];
+        out.description.emplace_back(d);
+        if (d.substr(0, 8) != "tessary ") continue;
+        // Host header: "tessary size=WxH background=COLOUR".
+        out.headerLine = i;
+        size_t pos = 8;
+        while (pos < d.size()) {
+            const size_t end = std::min(d.find(' ', pos), d.size());
+            const std::string_view word = d.substr(pos, end - pos);
+            pos = end + 1;
+            if (word.empty()) continue;
+            if (word.substr(0, 5) == "size=") {
+                int w = 0, h = 0;
+                char x = 0, extra = 0;
+                const std::string v(word.substr(5));
+                if (sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w < 1 ||
+                    h < 1 || w > 10000 || h > 10000)
+                    return Fail(error, i,
+                                Format("the host header's size must be WxH with each side 1 to 10000, found '%s'",
+                                       Shown(v).c_str()));
+                out.width = w, out.height = h;
+            } else if (word.substr(0, 11) == "background=") {
+                out.background = std::string(word.substr(11));
+            } else {
+                return Fail(error, i,
+                            Format("the host header knows 'size=' and 'background=', found '%s'", Shown(word).c_str()));
+            }
+        }
+    }
 
     // Commands up to "ScriptEnd".
     while (i < count) {
@@ -241,12 +298,41 @@ bool ParsePaintScript(std::string_view text, PaintScript &out, Diagnostic &error
 }
 
 bool LoadPaintScript(const std::string &path, PaintScript &out, Diagnostic &error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Fail(error, -1, "cannot open the script file");
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    if (in.bad()) return Fail(error, -1, "cannot read the script file");
-    return ParsePaintScript(buf.str(), out, error);
+    std::string text, why;
+    if (!ReadInputFile(path, text, why)) return Fail(error, -1, why);
+    return ParsePaintScript(text, out, error);
+}
+
+bool ReadInputFile(const std::string &path, std::string &text, std::string &why) {
+    FILE *f = path == "-" ? stdin : fopen(path.c_str(), "rb");
+    if (!f) {
+        why = errno == ENOENT ? "no such file" : std::string("cannot open it: ") + strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        if (f != stdin) fclose(f);
+        why = "is a folder, not a file";
+        return false;
+    }
+    text.clear();
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    const bool bad = ferror(f) != 0;
+    const int saved = errno;
+    if (f != stdin) fclose(f);
+    if (bad) {
+        why = std::string("cannot read it: ") + strerror(saved);
+        return false;
+    }
+    return true;
+}
+
+std::string Printable(std::string_view s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); i += 40) out += Shown(s.substr(i, 40)).substr(0, std::string::npos);
+    return out;
 }
 
 }  // namespace tessary_host

@@ -6,7 +6,14 @@
 // The format is line based: a header ("1554", "Description", the number of
 // description lines, the description lines, "RandomSeed", the seed), then one
 // keyword line per command followed by one line per argument, and finally
-// "ScriptEnd". Lines end in LF or CR LF.
+// "ScriptEnd". Lines end in LF or CR LF; a UTF-8 byte-order mark before the
+// first line is skipped.
+//
+// Host header: a description line of the form
+//     tessary size=640x400 background=sky
+// tells this host the canvas size and background the script was made for
+// (either word may be left out). The recorder never writes it; other readers
+// see an ordinary description line. Command-line options override it.
 #pragma once
 
 #include <cstdint>
@@ -101,13 +108,25 @@ struct PaintScript {
     std::vector<Command> commands;
     bool ended = false;                // "ScriptEnd" was seen
     std::vector<Diagnostic> warnings;  // harmless oddities (no "ScriptEnd", text after it)
+    // From the host header line (0 and empty when absent).
+    int headerLine = 0;
+    int width = 0, height = 0;
+    std::string background;  // as written; checked by the replay
 };
 
 // Parses a whole script. Returns true on success; on failure fills `error`
 // with the line it concerns and a message and leaves `out` partly filled.
 bool ParsePaintScript(std::string_view text, PaintScript &out, Diagnostic &error);
 
-// Reads and parses a file; an unreadable file is reported with line 0.
+// Reads a whole input file ("-": standard input). False with the cause in
+// plain words: "no such file", "is a folder, not a file", a system message.
+bool ReadInputFile(const std::string &path, std::string &text, std::string &why);
+
+// Text for a message (a file name, an option): control bytes and broken
+// UTF-8 as '?'.
+std::string Printable(std::string_view s);
+
+// Reads and parses a file; an unreadable file is reported with line -1.
 bool LoadPaintScript(const std::string &path, PaintScript &out, Diagnostic &error);
 
 // Reads a number as the recorder writes it (Lua's "%.14g" form, an optional

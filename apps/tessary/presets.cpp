@@ -1,10 +1,27 @@
 #include "presets.h"
 
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "paint_script.h"
+
+#ifndef TSY_HOST_DATA_DIR
+#define TSY_HOST_DATA_DIR "data"
+#endif
+
 namespace tessary_host {
+
+std::string DefaultBrushesFile() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const std::filesystem::path installed = exe.parent_path().parent_path() / "share" / "tessary" / "brushes.txt";
+        if (std::filesystem::is_regular_file(installed, ec)) return installed.string();
+    }
+    return std::string(TSY_HOST_DATA_DIR) + "/brushes.txt";
+}
 
 const Preset *PresetTable::Find(int number) const {
     for (const Preset &p : presets)
@@ -77,7 +94,7 @@ bool ParsePresets(const std::string &text, const std::string &baseDir, PresetTab
         bool ok = true;
         double d = 0;
         if (key == "name")
-            p.name = val;
+            p.name = Printable(val);
         else if (key == "size")
             ok = ToInt(val, 1, 1000, p.size);
         else if (key == "opacity")
@@ -128,10 +145,12 @@ bool ParsePresets(const std::string &text, const std::string &baseDir, PresetTab
             ok = ToInt(val, 0, 100, p.strokeOpacity);
         else if (key == "spacing")
             ok = ToDouble(val, 0.01, 10.0, p.spacing);
-        else if (key == "erase" || key == "paint_layer") {
+        else if (key == "max_spacing")
+            ok = ToDouble(val, 0.0, 1000.0, p.maxSpacing);
+        else if (key == "erase" || key == "paint_layer" || key == "paper") {
             int b = 0;
             ok = ToInt(val, 0, 1, b);
-            (key == "erase" ? p.erase : p.paintLayer) = b != 0;
+            (key == "erase" ? p.erase : key == "paper" ? p.paper : p.paintLayer) = b != 0;
         } else if (key == "pickup") {
             if (val == "none")
                 p.pickup = Pickup::None;
@@ -153,8 +172,8 @@ bool ParsePresets(const std::string &text, const std::string &baseDir, PresetTab
             else
                 ok = false;
         } else
-            return fail("unknown key '" + key + "'");
-        if (!ok) return fail("bad value '" + val + "' for '" + key + "'");
+            return fail("unknown key '" + Printable(key) + "'");
+        if (!ok) return fail("bad value '" + Printable(val) + "' for '" + key + "'");
     }
     if (out.presets.empty()) {
         lineNo = 0;

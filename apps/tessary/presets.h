@@ -34,10 +34,12 @@ struct Preset {
     int pickupAmount = 128;  // 0..255, how much canvas colour the buffer takes
     bool erase = false;
     bool paintLayer = true;  // false: dabs go straight into the layer
+    bool paper = false;      // true: a paper texture fixed to the canvas thins the paint in its valleys
     std::string strokeMode = "Normal";
     int strokeOpacity = 100;
     PressureTo pressure = PressureTo::Size;
-    double spacing = 0.2;  // distance between dabs, as a fraction of the dab size
+    double spacing = 0.2;   // distance between dabs, as a fraction of the dab size
+    double maxSpacing = 0;  // at most this many pixels between dabs (0: no limit)
 };
 
 struct PresetTable {
@@ -50,5 +52,10 @@ struct PresetTable {
 // the file's folder. On failure returns false with "file:line: message".
 bool LoadPresets(const std::string &path, PresetTable &out, std::string &error);
 bool ParsePresets(const std::string &text, const std::string &baseDir, PresetTable &out, std::string &error);
+
+// The brush table the host uses without --brushes: share/tessary/brushes.txt
+// beside an installed program (<prefix>/bin/../share/tessary), else the
+// source tree's data/brushes.txt.
+std::string DefaultBrushesFile();
 
 }  // namespace tessary_host

@@ -36,11 +36,36 @@ struct Replayer {
     bool strokeOpen = false;
     int strokeLine = 0;
     bool strokeFirstPending = false;  // the DrawStart point waits for the first pressure
-    std::vector<PathPoint> strokePoints;
+    // The open stroke is painted as its points arrive: the last four control
+    // points of the smooth curve are kept, nothing more, so memory stays flat
+    // whatever the stroke's length.
+    PathPoint window[4] = {};
+    long pointCount = 0;
+    bool stroking = false;  // BeginStroke has run for the open stroke
+
+    // Dab placement along the path being walked.
+    PathPoint walkLast = {};
+    double walkSince = 0, walkNext = 1;
+
+    // Colour banks: the script's, or derived from the paint colour.
+    bool scriptBanks = false;
+    int bankColor[3] = {-1, -1, -1};
+
+    // Progress: the command being run, and the fraction of it done.
+    size_t commandIndex = 0, commandTotal = 1;
+    long dabsAtLastReport = 0;
+    int warningsPerCommand = kWarningsPerCommand;
 
     std::map<Cmd, int> warned;
+    bool paperOn = false;
+    uint32_t paperSeed = 0;
 
     Replayer(const PresetTable &t, const ReplaySink &s, ReplayStats &st) : presets(t), sink(s), stats(st) {}
+
+    void Report(double within) {
+        if (sink.progress)
+            sink.progress((static_cast<double>(commandIndex) + std::clamp(within, 0.0, 1.0)) / commandTotal);
+    }
 
     void Warn(int line, const std::string &message) {
         if (sink.warn) sink.warn(line, message);
@@ -49,9 +74,9 @@ struct Replayer {
     // A warning for a command, at most a few times per kind.
     void WarnCommand(const Command &c, const std::string &message) {
         int &n = warned[c.id];
-        if (++n <= kWarningsPerCommand)
+        if (warningsPerCommand <= 0 || ++n <= warningsPerCommand)
             Warn(c.line, message);
-        else if (n == kWarningsPerCommand + 1)
+        else if (n == warningsPerCommand + 1)
             Warn(c.line, std::string("further warnings about '") + InfoOf(c.id).keyword + "' are not shown");
     }
 
@@ -93,17 +118,86 @@ struct Replayer {
             a.grain = preset.grain;
             a.shape = preset.shape;
             a.shapeParam = preset.shapeParam;
-            engine::SetTool(size, a);
+            // The variation tables, then the tool, whose call seeds the
+            // engine's generator, so grain and variation follow the seed alone.
             engine::SetPixelVariation(preset.pixColorVary, preset.pixLumVary);
+            engine::SetTool(size, a);
             // The tool call resets the mix code to plain paint, so it follows it.
             if (preset.mixCode != 32) engine::SetMixMode(preset.mixCode, preset.mixAmount);
             toolDirty = false;
             appliedScale = size;
             appliedAlpha = -1;
         }
+        // The paper texture is present only while a preset asks for it (the
+        // engine applies it to every dab).
+        if (preset.paper != paperOn) {
+            if (preset.paper)
+                engine::SetTexture([&](int y, uint8_t *row) { PaperRow(y, width, paperSeed, row); });
+            else
+                engine::ClearTexture();
+            paperOn = preset.paper;
+        }
         // Density in percent: 100 paints every grain pixel (the engine keeps d - 1).
         engine::SetDensity(density * 256 / 100);
+        if (!scriptBanks && UsesBanks(preset.mixCode) &&
+            (color[0] != bankColor[0] || color[1] != bankColor[1] || color[2] != bankColor[2])) {
+            int banks[12];
+            DefaultBanks(color, banks);
+            engine::SetColorBanks(banks);
+            std::copy(color, color + 3, bankColor);
+        }
     }
+
+    // Row y of the paper: grey hills where paint sticks and dark valleys
+    // where little of it lands, two octaves of smooth value noise and a fine
+    // tooth, fixed to the canvas and repeatable from the seed. The lattice
+    // values each row needs are drawn once per row, not once per pixel.
+    static void PaperRow(int y, int w, uint32_t seed, uint8_t *out) {
+        auto hash = [seed](int64_t x, int64_t y) {
+            uint64_t z = static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull ^
+                         static_cast<uint64_t>(y) * 0xC2B2AE3D27D4EB4Full ^ (static_cast<uint64_t>(seed) << 32);
+            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+            z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+            return static_cast<double>((z ^ (z >> 31)) >> 11) * (1.0 / 9007199254740992.0);
+        };
+        // One octave: cells of cw x ch pixels; lattice rows iy and iy + 1.
+        struct Octave {
+            double cw, ch;
+            int octave;
+            double ty;
+            std::vector<double> top, bottom;  // lattice values along the two rows
+        };
+        Octave oct[2] = {{5.0, 4.0, 1, 0, {}, {}}, {2.2, 2.2, 2, 0, {}, {}}};
+        for (Octave &o : oct) {
+            const double fy = std::floor(y / o.ch);
+            double ty = y / o.ch - fy;
+            o.ty = ty * ty * (3 - 2 * ty);
+            const int64_t iy = static_cast<int64_t>(fy);
+            const int cells = static_cast<int>(std::floor((w - 1) / o.cw)) + 2;
+            o.top.resize(cells);
+            o.bottom.resize(cells);
+            for (int k = 0; k < cells; ++k) {
+                o.top[k] = hash(k + o.octave * 1000003, iy);
+                o.bottom[k] = hash(k + o.octave * 1000003, iy + 1);
+            }
+        }
+        auto noise = [](const Octave &o, int x) {
+            const double fx = std::floor(x / o.cw);
+            double tx = x / o.cw - fx;
+            tx = tx * tx * (3 - 2 * tx);
+            const size_t k = static_cast<size_t>(fx);
+            const double a = o.top[k], b = o.top[k + 1], c = o.bottom[k], d = o.bottom[k + 1];
+            return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * o.ty;
+        };
+        for (int x = 0; x < w; ++x) {
+            const double n = 0.5 * noise(oct[0], x) + 0.3 * noise(oct[1], x) + 0.2 * hash(x, y);
+            const double v = std::clamp((n - 0.26) / 0.34, 0.0, 1.0);
+            out[4 * x] = out[4 * x + 1] = out[4 * x + 2] = static_cast<uint8_t>(v * 255.0);
+            out[4 * x + 3] = 255;
+        }
+    }
+
+    static bool UsesBanks(int mixCode) { return (mixCode >= 249 && mixCode <= 262) || mixCode == 425; }
 
     // ---- strokes -----------------------------------------------------------
 
@@ -128,10 +222,16 @@ struct Replayer {
         const int s = bySize ? static_cast<int>(size * p) : size;
         const int a = byAlpha ? static_cast<int>(opacity * p) : opacity;
         if (s < 1 || a < 1) return;  // a pen that barely touches leaves no mark
-        if (s != appliedScale) engine::SetScaleSize(s), appliedScale = s;
+        // The shape is drawn again at the dab's own size rather than sampled
+        // down from the full size, so its edge stays smooth at every size.
+        if (s != appliedScale) engine::ReshapeBrush(s, preset.shape, preset.shapeParam), appliedScale = s;
         if (a != appliedAlpha) engine::SetAlpha(a), appliedAlpha = a;
         const int ix = Round(x), iy = Round(y);
         if (preset.blendStrength > 0) {
+            // The copy premixes the stroke's own colour. The engine's brush
+            // colour is the last dab's, which may belong to another stroke or
+            // to an earlier canvas in this process, so it is set here first.
+            engine::SetColor(color[0], color[1], color[2]);
             // The copy's strength is the brush colour's share (the canvas gets
             // 256 minus it); the mix's strength is the canvas colour's share.
             if (first && preset.pickup != Pickup::None)
@@ -150,73 +250,146 @@ struct Replayer {
         return bySize ? std::max(1.0, size * p) : size;
     }
 
-    // Walks a dense path and places dabs at the preset's spacing.
-    void WalkPath(const std::vector<PathPoint> &path) {
-        if (path.empty()) return;
-        PlaceDab(path[0].x, path[0].y, path[0].p, true);
-        double next = std::max(1.0, preset.spacing * DabSize(path[0].p));
-        double since = 0;
-        for (size_t i = 1; i < path.size(); ++i) {
-            const PathPoint &a = path[i - 1], &b = path[i];
-            const double len = std::hypot(b.x - a.x, b.y - a.y);
-            double used = 0;
-            while (since + (len - used) >= next) {
-                used += next - since;
-                const double t = len > 0 ? used / len : 1.0;
-                const double px = a.x + (b.x - a.x) * t, py = a.y + (b.y - a.y) * t, pp = a.p + (b.p - a.p) * t;
-                PlaceDab(px, py, pp, false);
-                since = 0;
-                next = std::max(1.0, preset.spacing * DabSize(pp));
+    // Distance to the next dab after one of pressure p: a fraction of the dab's
+    // own size, at most the preset's limit, at least a pixel.
+    double Spacing(double p) const {
+        double d = preset.spacing * DabSize(p);
+        if (preset.maxSpacing > 0) d = std::min(d, preset.maxSpacing);
+        return std::max(1.0, d);
+    }
+
+    // ---- walking a path: dabs at the preset's spacing ---------------------
+
+    void WalkStart(const PathPoint &p) {
+        if (!stroking) BeginStroke(), stroking = true;
+        PlaceDab(p.x, p.y, p.p, true);
+        walkLast = p;
+        walkSince = 0;
+        walkNext = Spacing(p.p);
+    }
+
+    // Walks on from the last point to b, placing dabs on the way.
+    void WalkTo(const PathPoint &b) {
+        const PathPoint a = walkLast;
+        const double len = std::hypot(b.x - a.x, b.y - a.y);
+        double used = 0;
+        while (walkSince + (len - used) >= walkNext) {
+            used += walkNext - walkSince;
+            const double t = len > 0 ? used / len : 1.0;
+            const double pp = a.p + (b.p - a.p) * t;
+            PlaceDab(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, pp, false);
+            walkSince = 0;
+            walkNext = Spacing(pp);
+            if (stats.dabs - dabsAtLastReport >= 4096) {
+                dabsAtLastReport = stats.dabs;
+                Report(len > 0 ? used / len : 1.0);
             }
-            since += len - used;
+        }
+        walkSince += len - used;
+        walkLast = b;
+    }
+
+    // One piece of a smooth curve (uniform Catmull-Rom) from p1 to p2, walked
+    // in steps of about a pixel; pressure changes linearly along it.
+    void WalkCurve(const PathPoint &p0, const PathPoint &p1, const PathPoint &p2, const PathPoint &p3) {
+        const double len = std::hypot(p2.x - p1.x, p2.y - p1.y);
+        const int steps = std::max(1, static_cast<int>(std::min(std::ceil(len), 1e9)));
+        for (int k = 1; k <= steps; ++k) {
+            const double t = static_cast<double>(k) / steps, t2 = t * t, t3 = t2 * t;
+            auto cr = [&](double a, double b, double c, double d) {
+                return 0.5 *
+                       ((2 * b) + (-a + c) * t + (2 * a - 5 * b + 4 * c - d) * t2 + (-a + 3 * b - 3 * c + d) * t3);
+            };
+            WalkTo({cr(p0.x, p1.x, p2.x, p3.x), cr(p0.y, p1.y, p2.y, p3.y), p1.p + (p2.p - p1.p) * t});
         }
     }
 
-    // A smooth path through the points (uniform Catmull-Rom), sampled about
-    // every pixel; pressure changes linearly along each piece.
-    static std::vector<PathPoint> Smooth(const std::vector<PathPoint> &pts) {
-        if (pts.size() < 3) return pts;
-        std::vector<PathPoint> out;
-        const size_t n = pts.size();
-        for (size_t i = 0; i + 1 < n; ++i) {
-            const PathPoint &p0 = pts[i ? i - 1 : 0], &p1 = pts[i], &p2 = pts[i + 1], &p3 = pts[std::min(i + 2, n - 1)];
-            const double len = std::hypot(p2.x - p1.x, p2.y - p1.y);
-            const int steps = std::max(1, static_cast<int>(std::ceil(len)));
-            for (int k = 0; k < steps; ++k) {
-                const double t = static_cast<double>(k) / steps, t2 = t * t, t3 = t2 * t;
-                auto cr = [&](double a, double b, double c, double d) {
-                    return 0.5 *
-                           ((2 * b) + (-a + c) * t + (2 * a - 5 * b + 4 * c - d) * t2 + (-a + 3 * b - 3 * c + d) * t3);
-                };
-                out.push_back({cr(p0.x, p1.x, p2.x, p3.x), cr(p0.y, p1.y, p2.y, p3.y), p1.p + (p2.p - p1.p) * t});
-            }
+    // A stroke's control point. Each piece of the curve is painted as soon as
+    // the point after its end is known.
+    void AddPoint(const PathPoint &p) {
+        if (pointCount < 4) {
+            window[pointCount] = p;
+        } else {
+            window[0] = window[1], window[1] = window[2], window[2] = window[3], window[3] = p;
         }
-        out.push_back(pts.back());
-        return out;
+        ++pointCount;
+        if (pointCount == 3) {
+            WalkStart(window[0]);
+            WalkCurve(window[0], window[0], window[1], window[2]);
+        } else if (pointCount >= 4) {
+            WalkCurve(window[0], window[1], window[2], window[3]);
+        }
     }
 
+    // Paints what is left of the stroke: with one point a dab, with two a
+    // straight line, otherwise the last piece of the curve.
+    void FinishPoints() {
+        if (pointCount == 1) {
+            WalkStart(window[0]);
+        } else if (pointCount == 2) {
+            WalkStart(window[0]);
+            WalkTo(window[1]);
+        } else if (pointCount >= 3) {
+            const int n = static_cast<int>(std::min<long>(pointCount, 4));
+            const PathPoint &p0 = window[n - 3], &p1 = window[n - 2], &p2 = window[n - 1];
+            WalkCurve(p0, p1, p2, p2);
+        }
+        pointCount = 0;
+    }
+
+    // A whole path given at once (Line2, the fallback of Spline).
     void PaintPath(const std::vector<PathPoint> &pts) {
-        BeginStroke();
-        WalkPath(Smooth(pts));
-        EndStroke();
+        for (const PathPoint &p : pts) AddPoint(p);
+        FinishPoints();
+        if (stroking) EndStroke(), stroking = false;
     }
 
     void OpenStroke(const Command &c) {
         strokeOpen = true;
         strokeLine = c.line;
-        strokePoints.clear();
+        pointCount = 0;
         strokeFirstPending = true;
+    }
+
+    // The first point waits until the first pressure is known.
+    void StrokePoint(const PathPoint &p) {
+        if (strokeFirstPending) {
+            if (pointCount == 1) window[0].p = p.p;  // the DrawStart point takes the first pressure
+            strokeFirstPending = false;
+        }
+        AddPoint(p);
     }
 
     void CloseStroke() {
         if (!strokeOpen) return;
         strokeOpen = false;
-        if (strokeFirstPending && !strokePoints.empty()) strokePoints.front().p = 1.0;  // no pressure was given
-        if (!strokePoints.empty()) PaintPath(strokePoints);
-        strokePoints.clear();
+        if (strokeFirstPending && pointCount == 1) window[0].p = 1.0;  // no pressure was given
+        FinishPoints();
+        if (stroking) EndStroke(), stroking = false;
     }
 
     // ---- mask shapes ---------------------------------------------------------
+
+    // Share of pixel (x, y) (the square x..x+1, y..y+1) inside a rectangle.
+    static double RectCover(int x, int y, double x0, double y0, double x1, double y1) {
+        const double w = std::min(x + 1.0, x1) - std::max<double>(x, x0);
+        const double h = std::min(y + 1.0, y1) - std::max<double>(y, y0);
+        return w > 0 && h > 0 ? w * h : 0.0;
+    }
+
+    // Share of pixel (x, y) inside an ellipse: from the pixel centre's distance
+    // to the outline (the implicit function over its gradient), a one-pixel
+    // ramp across the edge; exact enough to make the outline smooth.
+    static double EllipseCover(int x, int y, double cx, double cy, double rx, double ry) {
+        if (rx <= 0 || ry <= 0) return 0.0;
+        const double px = x + 0.5 - cx, py = y + 0.5 - cy;
+        const double f = (px * px) / (rx * rx) + (py * py) / (ry * ry) - 1.0;
+        const double gx = 2 * px / (rx * rx), gy = 2 * py / (ry * ry);
+        const double g = std::hypot(gx, gy);
+        if (g <= 0) return f <= 0 ? 1.0 : 0.0;
+        const double d = f / g;  // about the signed distance in pixels, negative inside
+        return std::clamp(0.5 - d, 0.0, 1.0);
+    }
 
     // MaskRectangle / MaskEllipse x0 y0 x1 y1 mode: mode 0 selects only the
     // shape, 1 adds it to the selection, 2 takes it out of the selection.
@@ -231,22 +404,22 @@ struct Replayer {
         std::vector<uint16_t> m;
         if (!engine::GetMask(m, width, height)) return;
         const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, rx = (x1 - x0) / 2, ry = (y1 - y0) / 2;
-        for (int y = 0; y < height; ++y)
+        for (int y = 0; y < height; ++y) {
+            // Rows the shape cannot touch keep their values (or clear, mode 0).
+            const bool rowOutside = y + 1 <= y0 || y >= y1;
             for (int x = 0; x < width; ++x) {
-                const double px = x + 0.5, py = y + 0.5;
-                bool inside;
-                if (ellipse) {
-                    const double dx = rx > 0 ? (px - cx) / rx : 2, dy = ry > 0 ? (py - cy) / ry : 2;
-                    inside = dx * dx + dy * dy <= 1.0;
-                } else {
-                    inside = px >= x0 && px < x1 && py >= y0 && py < y1;
-                }
+                const double cover =
+                    rowOutside ? 0.0 : (ellipse ? EllipseCover(x, y, cx, cy, rx, ry) : RectCover(x, y, x0, y0, x1, y1));
+                const uint16_t c = static_cast<uint16_t>(std::lround(cover * 65535.0));
                 uint16_t &v = m[static_cast<size_t>(y) * width + x];
                 if (mode == 0)
-                    v = inside ? 65535 : 0;
-                else if (inside)
-                    v = mode == 1 ? 65535 : 0;
+                    v = c;
+                else if (mode == 1)
+                    v = std::max(v, c);
+                else
+                    v = std::min<uint16_t>(v, static_cast<uint16_t>(65535 - c));
             }
+        }
         engine::SetMask(m);
         engine::SaveUndo(false, true);
     }
@@ -275,7 +448,7 @@ struct Replayer {
                     CloseStroke();
                 }
                 OpenStroke(c);
-                strokePoints.push_back({ClampX(n[0]), ClampY(n[1]), 1.0});
+                AddPoint({ClampX(n[0]), ClampY(n[1]), 1.0});
                 break;
             case Cmd::SmoothPlot2: {
                 const bool first = n[3] != 0, last = n[4] != 0;
@@ -284,13 +457,7 @@ struct Replayer {
                     WarnCommand(c, "'SmoothPlot2' without 'DrawStart'; a stroke begins here");
                     OpenStroke(c);
                 }
-                const double p = std::clamp(n[2], 0.0, 1.0);
-                if (strokeFirstPending) {
-                    // The DrawStart point takes the pressure of the first position.
-                    if (!strokePoints.empty()) strokePoints.front().p = p;
-                    strokeFirstPending = false;
-                }
-                strokePoints.push_back({ClampX(n[0]), ClampY(n[1]), p});
+                StrokePoint({ClampX(n[0]), ClampY(n[1]), std::clamp(n[2], 0.0, 1.0)});
                 break;
             }
             case Cmd::DrawStop:
@@ -326,6 +493,7 @@ struct Replayer {
                 for (int k = 0; k < 3; ++k) color[k] = ClampInt(n[k], 0, 255);
                 break;
             case Cmd::SetColorBanks: {
+                scriptBanks = true;
                 int banks[12];
                 for (int k = 0; k < 12; ++k) banks[k] = ClampInt(n[1 + k], 0, 255);
                 engine::SetColorBanks(banks);
@@ -438,8 +606,11 @@ struct Replayer {
                 path.push_back({cx[i] - ox, cy[i] - oy, p0 + (p1 - p0) * t});
             }
             BeginStroke();
-            WalkPath(path);
+            stroking = true;
+            WalkStart(path[0]);
+            for (size_t i = 1; i < path.size(); ++i) WalkTo(path[i]);
             EndStroke();
+            stroking = false;
         } else {
             PaintPath({{double(xs[0]), double(ys[0]), p0},
                        {double(xs[1]), double(ys[1]), (p0 + p1) / 2},
@@ -449,6 +620,17 @@ struct Replayer {
 };
 
 }  // namespace
+
+void DefaultBanks(const int rgb[3], int banks[12]) {
+    // Bank 0 dark, bank 1 the colour itself, banks 2 and 3 lighter.
+    for (int c = 0; c < 3; ++c) {
+        const int v = std::clamp(rgb[c], 0, 255);
+        banks[c] = v * 45 / 100;
+        banks[3 + c] = v;
+        banks[6 + c] = v + (255 - v) * 45 / 100;
+        banks[9 + c] = v + (255 - v) * 75 / 100;
+    }
+}
 
 bool ParseSize(const std::string &text, int &width, int &height) {
     int w = 0, h = 0;
@@ -467,8 +649,11 @@ bool ParseColor(const std::string &text, uint8_t rgb[3]) {
     } kNames[] = {{"white", 255, 255, 255}, {"black", 0, 0, 0},     {"grey", 128, 128, 128},
                   {"gray", 128, 128, 128},  {"red", 255, 0, 0},     {"green", 0, 160, 0},
                   {"blue", 0, 0, 255},      {"sky", 150, 195, 235}, {"paper", 245, 240, 225}};
+    std::string lower = text;
+    for (char &ch : lower)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
     for (const auto &n : kNames)
-        if (text == n.name) {
+        if (lower == n.name) {
             rgb[0] = n.r, rgb[1] = n.g, rgb[2] = n.b;
             return true;
         }
@@ -491,23 +676,40 @@ bool ParseColor(const std::string &text, uint8_t rgb[3]) {
 }
 
 bool Replay(const PaintScript &script, const PresetTable &presets, const ReplayOptions &options, const ReplaySink &sink,
-            Image8 &picture, ReplayStats &stats, std::string &error) {
+            Image16 &picture, ReplayStats &stats, std::string &error) {
+    using Clock = std::chrono::steady_clock;
+    auto seconds = [](Clock::time_point a) { return std::chrono::duration<double>(Clock::now() - a).count(); };
+    const auto setupStart = Clock::now();
     stats = ReplayStats{};
+    if (sink.phase) sink.phase("setting up");
     Image8 background;
     if (!options.backgroundImage.empty()) {
         std::string why;
         if (!ReadPng(options.backgroundImage, background, why)) {
-            error = options.backgroundImage + ": " + why;
+            error = Printable(options.backgroundImage) + ": " + why;
             return false;
         }
     }
+    // Size and background: the options, else the script's host header.
     int w = options.width, h = options.height;
+    if ((w <= 0 || h <= 0) && background.width <= 0 && script.width > 0) w = script.width, h = script.height;
     if (w <= 0 || h <= 0) {
         w = background.width > 0 ? std::min(background.width, 10000) : 800;
         h = background.height > 0 ? std::min(background.height, 10000) : 600;
     }
+    bool hasColor = options.hasBackgroundColor;
+    uint8_t backColor[3] = {options.background[0], options.background[1], options.background[2]};
+    if (!hasColor && options.backgroundImage.empty() && !script.background.empty()) {
+        if (!ParseColor(script.background, backColor)) {
+            error = "line " + std::to_string(script.headerLine) + ": the host header's background '" +
+                    Printable(script.background) + "' is not a colour";
+            return false;
+        }
+        hasColor = true;
+    }
     const int32_t seed = options.hasSeed ? options.seed : (script.hasSeed ? script.seed : 0);
     const int maxBrush = std::clamp(options.maxBrush, 8, 1000);
+    engine::SetThreads(options.threads);
     if (!engine::CreateCanvas(w, h, maxBrush, seed)) {
         error = "cannot create a " + std::to_string(w) + " x " + std::to_string(h) + " canvas";
         const std::string e = engine::LastError();
@@ -518,15 +720,17 @@ bool Replay(const PaintScript &script, const PresetTable &presets, const ReplayO
 
     // Background layer: white unless a colour or an image is given. Colours
     // widen by x 256 as everywhere in the engine; opaque alpha is 65535.
-    if (options.hasBackgroundColor || !options.backgroundImage.empty()) {
+    if (hasColor || !options.backgroundImage.empty()) {
         std::vector<uint16_t> px(static_cast<size_t>(w) * h * 4);
+        if (sink.progress) sink.progress(0.25);
         for (size_t i = 0; i < px.size(); i += 4) {
-            const uint8_t *c = options.hasBackgroundColor ? options.background : nullptr;
+            const uint8_t *c = hasColor ? backColor : nullptr;
             px[i] = c ? c[0] << 8 : 65535;
             px[i + 1] = c ? c[1] << 8 : 65535;
             px[i + 2] = c ? c[2] << 8 : 65535;
             px[i + 3] = 65535;
         }
+        if (sink.progress) sink.progress(0.5);
         for (int y = 0; y < std::min(h, background.height); ++y)
             for (int x = 0; x < std::min(w, background.width); ++x) {
                 const uint8_t *s = &background.rgba[(static_cast<size_t>(y) * background.width + x) * 4];
@@ -535,6 +739,7 @@ bool Replay(const PaintScript &script, const PresetTable &presets, const ReplayO
                 const uint32_t a = s[3];
                 for (int k = 0; k < 3; ++k) d[k] = static_cast<uint16_t>(((s[k] << 8) * a + d[k] * (255 - a)) / 255);
             }
+        if (sink.progress) sink.progress(0.75);
         engine::SetLayerPixels(1, px.data());
     }
 
@@ -542,27 +747,42 @@ bool Replay(const PaintScript &script, const PresetTable &presets, const ReplayO
     r.width = w;
     r.height = h;
     r.maxBrush = std::min(maxBrush, 1000);
+    r.warningsPerCommand = options.allWarnings ? 0 : kWarningsPerCommand;
+    r.paperSeed = static_cast<uint32_t>(seed);
     if (!presets.presets.empty()) r.SelectPreset(presets.presets.front());
+    stats.setupSeconds = seconds(setupStart);
 
-    const auto start = std::chrono::steady_clock::now();
+    if (sink.phase) sink.phase("painting");
+    const auto start = Clock::now();
     const size_t total = script.commands.size();
+    r.commandTotal = std::max<size_t>(1, total);
     for (size_t i = 0; i < total; ++i) {
+        r.commandIndex = i;
         r.Run(script.commands[i]);
         ++stats.commands;
-        if (sink.progress) sink.progress(static_cast<double>(i + 1) / total);
+        r.Report(1.0);
     }
     if (r.strokeOpen) {
         r.Warn(r.strokeLine, "the stroke begun here has no 'DrawStop'; it ends with the script");
         r.CloseStroke();
     }
-    stats.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    stats.seconds = seconds(start);
 
-    std::vector<uint16_t> flat;
-    engine::Flatten(flat, w, h);
-    picture = NarrowRgba64(flat, w, h);
-    for (const std::string &fn : engine::MissingEngineCalls())
-        r.Warn(0, "this build of the engine has no " + fn + "; what needs it was left out");
+    if (sink.phase) sink.phase("flattening");
+    const auto flattenStart = Clock::now();
+    engine::Flatten(picture.rgba, w, h);
+    picture.width = w;
+    picture.height = h;
     engine::DeleteCanvas();
+    stats.flattenSeconds = seconds(flattenStart);
+    return true;
+}
+
+bool Replay(const PaintScript &script, const PresetTable &presets, const ReplayOptions &options, const ReplaySink &sink,
+            Image8 &picture, ReplayStats &stats, std::string &error) {
+    Image16 wide;
+    if (!Replay(script, presets, options, sink, wide, stats, error)) return false;
+    picture = Narrow(wide);
     return true;
 }
 

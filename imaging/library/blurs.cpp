@@ -13,7 +13,9 @@
 // The eight-float blocks are passed between inline helpers only.
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// (Not under ThreadSanitizer: its runtime is not ready when the clones'
+// resolver runs at load.)
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__SANITIZE_THREAD__)
 // The row loops are built twice (baseline and AVX2) and chosen at run time.
 // They are integer sums, so every build gives the same bytes.
 #define TSY_ROW_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))

@@ -63,3 +63,20 @@ int32_t IS40_FillSolidRect(uint8_t *image, int32_t width, int32_t height, int32_
     }
     return 1;
 }
+
+int32_t IS3FillTransparentRectOnImage(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel,
+                                      int32_t stride, const ISRect *rect, uint32_t colour, double opacity, int32_t) {
+    if (bytesPerPixel < 1 || bytesPerPixel > 4 || !ValidImage(image, width, height, bytesPerPixel, stride) ||
+        rect == nullptr || !(opacity >= 0.0))
+        return 0;
+    if (opacity == 0.0) return 1;
+    uint8_t bytes[4];
+    Unpack(colour, bytes);
+    const int64_t x0 = std::clamp<int64_t>(rect->left, 0, width), x1 = std::clamp<int64_t>(rect->right, 0, width);
+    const int64_t y0 = std::clamp<int64_t>(rect->top, 0, height), y1 = std::clamp<int64_t>(rect->bottom, 0, height);
+    for (int64_t y = y0; y < y1; ++y) {
+        uint8_t *row = image + RowOffset(y, stride);
+        for (int64_t x = x0; x < x1; ++x) PutPixel(row + size_t(x) * bytesPerPixel, bytes, bytesPerPixel, opacity);
+    }
+    return 1;
+}

@@ -203,6 +203,60 @@ int32_t IS40_DrawEllipseOnImage(uint8_t *image, int32_t width, int32_t height, i
 int32_t IS40_FillSolidRect(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t stride,
                            const ISRect *rect, uint32_t colour, int32_t flags);
 
+// Fills the rectangle (right and bottom exclusive, clipped to the image)
+// with the packed colour mixed in at opacity (1.0 paints it; 0 < o < 1 mixes;
+// 0 leaves the image). flags is reserved.
+int32_t IS3FillTransparentRectOnImage(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel,
+                                      int32_t stride, const ISRect *rect, uint32_t colour, double opacity,
+                                      int32_t flags);
+
+// ---- Colour matching and fills (3 or 4 bytes per pixel) ----
+// Colour distance: the squared RGB distance dr^2 + dg^2 + db^2 (0 .. 195075);
+// a pixel matches a colour within tolerance when its distance is at most the
+// tolerance. Alpha takes no part in matching.
+// Every pixel matching `match` gets the red, green and blue of `colour`;
+// mode 2 also sets a 4-byte pixel's alpha to colour's high byte, other modes
+// keep the alpha.
+int32_t IS3ColorReplaceImage(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t stride,
+                             uint32_t match, uint32_t colour, int32_t tolerance, int32_t mode);
+// 4-connected flood from (x, y): every pixel reached through pixels that match
+// the seed pixel's colour gets the red, green and blue of colour (alpha kept).
+// Fails when (x, y) lies outside the image or the work map cannot be had.
+int32_t IS3FloodFillImage(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t stride,
+                          int32_t x, int32_t y, uint32_t colour, int32_t tolerance);
+// Writes a width x height byte map (packed rows): 1 where a pixel matches, 0
+// elsewhere. Mode 1: the 4-connected region of pixels matching the seed
+// pixel (x, y); mode 0: every pixel matching the colour's red, green and blue.
+// Fails when (x, y) lies outside the image in mode 1.
+int32_t IS3GetColorMatchMaskFromImage(const uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel,
+                                      int32_t stride, uint8_t *map, int32_t x, int32_t y, uint32_t colour,
+                                      int32_t mode, int32_t tolerance);
+
+// ---- Gradients ----
+// One colour stop: packed colour (red lowest), position 0 .. 100 along the
+// gradient and the alpha written with it.
+struct ISGradientStop {
+    uint32_t colour;
+    int32_t position;
+    int32_t alpha;
+};
+// Every pixel (x, y) gets the gradient value at p = 100 x s, where s is the
+// position of the pixel centre (x, y) along the gradient: the projection onto
+// the line from (x0, y0) to (x1, y1) as a fraction of its length (linear), or
+// the distance from the centre (x0, y0) as a fraction of radius (radial),
+// limited to 0 .. 1. Between two stops each channel and the alpha go linearly
+// (rounded to nearest); before the first stop and after the last the
+// end stop holds. 2 to 4 stops with positions that do not fall; a zero-length
+// line or radius fails. The last three values are reserved.
+int32_t ISE3GradientFillImageLinear(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel,
+                                    int32_t stride, double x0, double y0, double x1, double y1,
+                                    const ISGradientStop *stops, int32_t stopCount, int32_t reserved1,
+                                    int32_t reserved2, int32_t reserved3);
+int32_t ISE3GradientFillImageRadial(uint8_t *image, int32_t width, int32_t height, int32_t bytesPerPixel,
+                                    int32_t stride, double cx, double cy, double radius,
+                                    const ISGradientStop *stops, int32_t stopCount, int32_t reserved1,
+                                    int32_t reserved2, int32_t reserved3);
+
 // ---- Geometry ----
 // Content-aware width change: removes (widthChange < 0) or inserts
 // (widthChange > 0) minimum-energy vertical seams; the height is kept. The

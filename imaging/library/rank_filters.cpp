@@ -11,7 +11,9 @@
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC optimize("tree-vectorize")
 #endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// (Not under ThreadSanitizer: its runtime is not ready when the clones'
+// resolver runs at load.)
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__SANITIZE_THREAD__)
 #define TSY_ROW_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define TSY_ROW_CLONES

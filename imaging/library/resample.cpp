@@ -22,7 +22,9 @@
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC optimize("tree-vectorize")
 #endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// (Not under ThreadSanitizer: its runtime is not ready when the clones'
+// resolver runs at load.)
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__SANITIZE_THREAD__)
 // The 8-bit row loops are built twice (baseline and AVX2) and chosen at run
 // time. Each sample sums its taps in the same order with separate multiply
 // and add (no contraction) in every build, so every build gives the same

@@ -164,3 +164,37 @@ TEST(PaintScriptReader, UnreadableFileIsAnIoError) {
     EXPECT_FALSE(LoadPaintScript("/nonexistent/file.srp", s, e));
     EXPECT_EQ(e.line, -1);
 }
+
+TEST(PaintScriptReader, ByteOrderMarkAndHostHeader) {
+    PaintScript s;
+    Diagnostic e;
+    ASSERT_TRUE(ParsePaintScript("\xEF\xBB\xBF" + Lines({"1554", "Description", "2", "a landscape",
+                                                         "tessary size=320x200 background=Sky", "ScriptEnd"}),
+                                 s, e))
+        << e.message;
+    EXPECT_EQ(s.width, 320);
+    EXPECT_EQ(s.height, 200);
+    EXPECT_EQ(s.background, "Sky");
+    EXPECT_EQ(s.headerLine, 5);
+    const struct {
+        const char *name, *header, *words;
+    } kBad[] = {
+        {"size too large", "tessary size=20000x10", "1 to 10000"},
+        {"unknown word", "tessary zoom=2", "knows 'size=' and 'background='"},
+    };
+    for (const auto &k : kBad) {
+        EXPECT_FALSE(ParsePaintScript(Lines({"1554", "Description", "1", k.header, "ScriptEnd"}), s, e)) << k.name;
+        EXPECT_EQ(e.line, 4) << k.name;
+        EXPECT_NE(e.message.find(k.words), std::string::npos) << k.name << ": " << e.message;
+    }
+}
+
+TEST(PaintScriptReader, MessagesNeverEchoRawBytes) {
+    PaintScript s;
+    Diagnostic e;
+    EXPECT_FALSE(ParsePaintScript(std::string("\x89PNG\x1b[31m\xff\xfe\r\n"), s, e));
+    for (char c : e.message) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        EXPECT_TRUE(u >= 32 && u < 127) << "byte " << int(u) << " in: " << e.message;
+    }
+}

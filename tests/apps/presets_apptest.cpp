@@ -22,10 +22,12 @@ TEST(BrushPresets, ShippedTableHasEveryKindOfBrush) {
     const Preset *hard = t.Find(1), *air = t.Find(2), *chalk = t.Find(3), *smudge = t.Find(4), *wet = t.Find(5),
                  *eraser = t.Find(6), *leaf = t.Find(7);
     ASSERT_TRUE(hard && air && chalk && smudge && wet && eraser && leaf);
-    EXPECT_EQ(hard->softness, 0);
+    EXPECT_TRUE(Exists(hard->shape)) << hard->shape;  // an anti-aliased disc picture
     EXPECT_EQ(air->softness, 255);
     EXPECT_LT(air->opacity, 50);
     EXPECT_FALSE(chalk->grain.empty());
+    EXPECT_GT(chalk->gritCell, 0);  // the engine reads grain (and density) only then
+    EXPECT_TRUE(chalk->paper);
     EXPECT_TRUE(Exists(chalk->grain)) << chalk->grain;
     EXPECT_GT(smudge->blendStrength, 0);
     EXPECT_EQ(smudge->remix, 1);
@@ -94,6 +96,9 @@ TEST(CommandLineValues, SizesAndColours) {
     EXPECT_TRUE(ParseColor("1,2,255", c));
     EXPECT_EQ(c[2], 255);
     EXPECT_TRUE(ParseColor("sky", c));
+    EXPECT_TRUE(ParseColor("Sky", c));  // names in any case
+    EXPECT_TRUE(ParseColor("WHITE", c));
+    EXPECT_EQ(c[0], 255);
     for (const char *bad : {"#12345", "#12345g", "1,2", "1,2,256", "-1,0,0", "landscape.png", ""})
         EXPECT_FALSE(ParseColor(bad, c)) << bad;
 }

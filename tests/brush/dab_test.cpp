@@ -257,6 +257,37 @@ TEST_F(DabTest, GrainSkipsPixelsAboveTheDensity) {
     EXPECT_EQ(Px(2, 20, 20)[3], 65534);
 }
 
+// The density argument 0 is stored as -1: no grain value is at most -1, so
+// the dab paints nothing; arguments of 256 and above paint every value up to
+// 255, whatever their size.
+TEST_F(DabTest, DensityBoundsCompareAsSignedValues) {
+    const struct {
+        const char *name;
+        int densityArgument;
+        int grainValue;
+        bool painted;
+    } kCases[] = {
+        {"zero paints nothing, even grain 0", 0, 0, false},
+        {"one paints grain 0", 1, 0, true},
+        {"one skips grain 1", 1, 1, false},
+        {"256 paints grain 255", 256, 255, true},
+        {"65537 paints grain 255", 65537, 255, true},
+        {"negative paints nothing", -40, 0, false},
+    };
+    for (const auto &k : kCases) {
+        SCOPED_TRACE(k.name);
+        ToolState &t = g_engine.tool;
+        t.gritCell = 2;
+        t.gritCountdown = 5;
+        t.currentGrit = t.gritTables[3];
+        std::fill_n(t.gritTables[3], (kS + 25) * (kS + 25), static_cast<uint8_t>(k.grainValue));
+        TSY_SetDensity(k.densityArgument);
+        std::fill_n(g_engine.layers[2].pixels, static_cast<size_t>(kW) * kH * 4, 0);
+        TSY_DrawDabGrit(kC, kC, 0xFF00, 0, 0);
+        EXPECT_EQ(Px(2, kC, kC)[3], k.painted ? 65534 : 0);
+    }
+}
+
 TEST_F(DabTest, PerDabColourVariationShiftsColourAndAlpha) {
     g_engine.tool.colorVary = 10;
     EngineSeed(1);  // first draw 41: o = (5 - 41 % 10) * 256 = 1024
@@ -706,6 +737,36 @@ TEST_F(DabParallelTest, ScaledUpRemixDabAlone) {
 
 TEST_F(DabParallelTest, ParallelRowsEqualOneThread) {
     for (int code : {32, 33, 40, 42, 252, 340}) Compare(code, 100, 100);
+}
+
+// Rows that draw random numbers (per-pixel variation, codes 253 and 254) give
+// the one-thread picture whatever the number of threads.
+TEST_F(DabParallelTest, RowsWithRandomDrawsEqualOneThread) {
+    for (int code : {32, 253, 254}) {
+        SCOPED_TRACE(code);
+        auto render = [&](bool parallel) {
+            Scene();
+            TSY_SetPixLumVary(24);
+            TSY_SetPixColorVary(10);
+            ToolState &t = g_engine.tool;
+            t.mixCode = code;
+            t.brushSize = t.scaleSize = 100;
+            for (int i = 0; i < 100; ++i) t.scaleMap[i] = i;
+            SetDabParallel(parallel);
+            omp_set_num_threads(3);
+            EngineSeed(11);
+            TSY_DrawDabGrit(60, 70, 0x8000, 0x4000, 0x2000);
+            TSY_DrawDabGrit(50, 60, 0x8000, 0x4000, 0x2000);
+            SetDabParallel(1);
+            std::vector<uint16_t> out(g_engine.layers[2].pixels, g_engine.layers[2].pixels + kN * kN * 4);
+            out.push_back(static_cast<uint16_t>(EngineRand()));  // the generator advanced alike
+            TSY_DeleteImage();
+            return out;
+        };
+        const std::vector<uint16_t> one = render(false), many = render(true);
+        ASSERT_EQ(one.size(), many.size());
+        for (size_t i = 0; i < one.size(); ++i) ASSERT_EQ(one[i], many[i]) << "value " << i;
+    }
 }
 
 TEST_F(DabParallelTest, ScaledUpRemixKeepsSharedBufferRowsOnOneThread) {

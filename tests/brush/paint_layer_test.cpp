@@ -114,6 +114,38 @@ TEST_F(PaintLayerTest, CommitMergesTheExtentsRectangleOnce) {
     EXPECT_EQ(g_engine.paintLayer.extentMinX, 4);
 }
 
+// A commit leaves the whole buffer transparent, whether it clears only the
+// stroke's extents (nothing has written outside them since the last full
+// clear) or, after the extents were set by hand, the whole buffer.
+TEST_F(PaintLayerTest, CommitLeavesTheWholeBufferTransparent) {
+    auto allZero = [] {
+        for (int i = 0; i < 4 * 3 * 4; ++i)
+            if (g_engine.paintLayer.pixels[i] != 0) return false;
+        return true;
+    };
+    TSY_CreatePaintLayer(100, 100, "Normal");
+    g_engine.tool.alphaPercent = 100;
+    g_engine.tool.shapeScale = 1.0f;
+    TSY_SetSize(2);
+    TSY_SetBrushShape("", 0);
+    TSY_DrawDabGrit(1, 1, 0xFF00, 0, 0);  // a dab widens the extents before it writes
+    EXPECT_NE(PaintPx(0, 0)[3], 0);
+    TSY_MergePaintLayer(2);
+    EXPECT_TRUE(allZero());
+    EXPECT_EQ(LayerPx(2, 0, 0)[0], 0xFF00);
+    // Extents set by hand may leave pixels outside them: the full clear runs.
+    Put(PaintPx(3, 2), 50000, 40000, 30000, 65535);
+    Put(PaintPx(0, 0), 50000, 40000, 30000, 65535);
+    Extents(0, 0, 1, 1);
+    TSY_MergePaintLayer(2);
+    EXPECT_TRUE(allZero());
+    EXPECT_EQ(LayerPx(2, 3, 2), (V{0, 0, 0, 0}));  // outside the extents: not merged
+    // After the old clear (white outside the extents) a commit clears all.
+    TSY_ClearPaintLayer_old();
+    TSY_MergePaintLayer(2);
+    EXPECT_TRUE(allZero());
+}
+
 TEST_F(PaintLayerTest, CommitKeepsAlphaUnderEitherAlphaLock) {
     TSY_CreatePaintLayer(100, 100, "Normal");
     for (int lock = 0; lock < 2; ++lock) {

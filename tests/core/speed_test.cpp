@@ -7,6 +7,7 @@
 #include "composite/merge_normal_kernel.h"
 #include "composite/render.h"
 #include "core/engine_state.h"
+#include "core/worker_pool.h"
 #include "engine_fixture.h"
 
 namespace {
@@ -43,6 +44,7 @@ TEST_F(SpeedSwitchTest, LoadValuesAreTheFastestPathsTheLevelAllows) {
     EXPECT_EQ(s.mergeKernelLevel, VectorLevelOf(s.simdLevel));
     EXPECT_EQ(s.dabFastPath, kDabFastPathBest);
     EXPECT_EQ(s.dabParallel, 1);
+    EXPECT_EQ(s.parallelWorkFloor, kMinParallelWork);
     EXPECT_EQ(BestRenderVectorLevel(), VectorLevelOf(s.simdLevel));
     EXPECT_EQ(BestNormalKernel(), VectorLevelOf(s.simdLevel));
 }
@@ -53,6 +55,7 @@ TEST_F(SpeedSwitchTest, EverySwitchLivesInTheGroupAndTheResetRestoresIt) {
     SetNormalKernel(kNormalKernelScalar);
     SetDabFastPath(kDabFastPathOff);
     SetDabParallel(0);
+    SetParallelWorkFloor(0);
     const SpeedGroup &s = g_engine.speed;
     EXPECT_EQ(s.renderBatched, 0);
     EXPECT_EQ(s.renderLevel, kVectorNone);
@@ -60,12 +63,14 @@ TEST_F(SpeedSwitchTest, EverySwitchLivesInTheGroupAndTheResetRestoresIt) {
     EXPECT_EQ(s.mergeKernelLevel, kVectorNone);
     EXPECT_EQ(s.dabFastPath, kDabFastPathOff);
     EXPECT_EQ(s.dabParallel, 0);
+    EXPECT_EQ(s.parallelWorkFloor, 0);
     Reset();
     EXPECT_EQ(s.renderBatched, 1);
     EXPECT_EQ(s.renderLevel, VectorLevelOf(s.simdLevel));
     EXPECT_EQ(s.mergeFastPaths, 1);
     EXPECT_EQ(s.dabFastPath, kDabFastPathBest);
     EXPECT_EQ(s.dabParallel, 1);
+    EXPECT_EQ(s.parallelWorkFloor, kMinParallelWork);
 }
 
 TEST_F(SpeedSwitchTest, LevelsAreHeldToWhatTheProcessMayRun) {
