@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "imaging/library/isl.h"
 #include "imaging/own_filters.h"
 #include "imaging/processing_buffers.h"
+#include "imaging/warps.h"
 
 namespace {
 
@@ -417,6 +419,133 @@ int ScribbleCore(const EffectCall &c, EffectBuffers &b) {
     return ISE3Scribble(b.src24, c.W, c.H, Stride3(c), b.dst24, Stride3(c), c.a[9], c.lo(11), Trunc(c.P(3)));
 }
 
+// ---- Transform adders (paths T) -------------------------------------------------------------
+
+// Centre argument of the centred transforms: trunc(Pn x 0.01 x size x 2 - size).
+int32_t Centre(const EffectCall &c, int n, int size) { return Trunc(c.P(n) * 0.01 * size * 2 - size); }
+
+int EllipticalCore(const EffectCall &c, EffectBuffers &) {
+    return is5_AddEllipticalTransform(c.W, c.H, Trunc(c.P(3) * 0.01 * c.W), Trunc(c.P(4) * 0.01 * c.H), 0, 0, c.a[9]);
+}
+
+int LensCore(const EffectCall &c, EffectBuffers &) {
+    return is5_AddLensTransform(c.W, c.H, Trunc(c.P(3) * 0.01 * c.H), 0, 0);
+}
+
+int MarbleCore(const EffectCall &c, EffectBuffers &) {
+    return is5_AddMarbleTransform(c.W, c.H, c.P(3) * 0.01 * 5 + 0.5, c.P(4) * 0.01 * 80 + 3, c.P(5) * 0.01 * 80 + 3);
+}
+
+int OffsetCore(const EffectCall &c, EffectBuffers &) {
+    return is5_AddOffsetTransform(c.W, c.H, Trunc(c.P(3) * 0.01 * c.W * 2 - c.W), Trunc(c.P(4) * 0.01 * c.H * 2 - c.H),
+                                  c.a[9]);
+}
+
+int PinchCore(const EffectCall &c, EffectBuffers &) {
+    return is5_AddPinchTransform(c.W, c.H, Trunc(c.P(3) * 0.01 * c.H), Trunc(c.P(4)), Centre(c, 5, c.W),
+                                 Centre(c, 6, c.H));
+}
+
+int RippleCore(const EffectCall &c, EffectBuffers &) {
+    return is5_AddRippleTransform(c.W, c.H, Trunc(c.P(3) * 0.01 * c.H), Trunc(c.P(4)), Trunc(c.P(5)),
+                                  Centre(c, 6, c.W), Centre(c, 7, c.H), c.a[9]);
+}
+
+int SpinCore(const EffectCall &c, EffectBuffers &) {
+    return is5_AddSpinTransform(c.W, c.H, Trunc(c.P(3) * 0.01 * c.H), Trunc(c.P(4) * 0.01 * 360 - 180),
+                                Centre(c, 5, c.W), Centre(c, 6, c.H));
+}
+
+int SpinWaveCore(const EffectCall &c, EffectBuffers &) {
+    return is5_AddSpinWaveTransform(c.W, c.H, Trunc(c.P(3) * 0.01 * c.H), Trunc(c.P(4) * 0.01 * 360 - 180),
+                                    Trunc(c.P(5)), Centre(c, 6, c.W), Centre(c, 7, c.H));
+}
+
+int WaveCore(const EffectCall &c, EffectBuffers &) {
+    return is5_AddWaveTransform(c.W, c.H, c.P(3) * 0.01 * 20, Trunc(c.P(4)), c.a[9]);
+}
+
+int WowCore(const EffectCall &c, EffectBuffers &) { return is5_AddWowTransform(c.W, c.H, Trunc(c.P(3) * 0.01 * c.H), c.a[9]); }
+
+int ZigZagCore(const EffectCall &c, EffectBuffers &) {
+    return is5_AddZigZagTransform(c.W, c.H, c.P(3) * 0.01 * 20, Trunc(c.P(4)), c.a[9]);
+}
+
+// The five displacement bumps share one body: refresh and premultiply src,
+// then the displacement by the script at A20 with strength P3 and the colour.
+int DisplacementBumpCore(const EffectCall &c, EffectBuffers &b) {
+    RefreshSrc(c, b);
+    AdjustRGBA32PreFilter(b.src, c.W, c.H);
+    IPLDisplacementBump(c.path, c.P(3), c.colour);
+    return 1;
+}
+
+int FrostedGlassCore(const EffectCall &c, EffectBuffers &) {
+    return is5_AddRandomTransform(c.W, c.H, Trunc(c.P(3) * 0.5));
+}
+
+// ---- Generators (path G) ----------------------------------------------------------------------
+
+// The pattern mode from A10: 0 -> 12, 1 .. 12 -> one less, anything else unchanged.
+int32_t PatternMode(int32_t a10) { return a10 == 0 ? 12 : (a10 >= 1 && a10 <= 12 ? a10 - 1 : a10); }
+
+// The point scale max(1, W x H / 1000) and the object scale max(1, W x H / 10000).
+int64_t PointScale(const EffectCall &c) { return std::max<int64_t>(1, int64_t(c.W) * c.H / 1000); }
+int64_t ObjectScale(const EffectCall &c) { return std::max<int64_t>(1, int64_t(c.W) * c.H / 10000); }
+
+// The common generator parameters around the row's own values: the mapped
+// pattern mode at kMode, 3: A2 (when seeded), then the own values, then the
+// colour (A17, A18, A19) at c1 .. c1 + 2 when A9 is non-zero, white otherwise.
+int Generator(const EffectCall &c, ScriptValue *v, int kMode, int c1, bool seeded,
+              std::initializer_list<ScriptValue> own) {
+    int n = 0;
+    v[n++] = {kMode, PatternMode(c.a[10])};
+    if (seeded) v[n++] = {3, c.a[2]};
+    for (const ScriptValue &o : own) v[n++] = o;
+    const bool coloured = c.a[9] != 0;
+    for (int k = 0; k < 3; ++k) v[n++] = {c1 + k, coloured ? c.a[17 + k] : 255};
+    return n;
+}
+
+int CirclesScript(const EffectCall &c, ScriptValue *v) {
+    const double so = double(ObjectScale(c));
+    return Generator(c, v, 14, 8, true,
+                     {{4, Trunc(so * c.P(3))}, {5, Trunc(c.P(4) * 10)}, {18, Trunc(c.P(5))}, {7, Trunc(c.P(6) * 0.25)},
+                      {17, Trunc(c.P(7))}, {15, c.lo(11)}, {16, c.lo(12)}});
+}
+
+int RectanglesScript(const EffectCall &c, ScriptValue *v) {
+    const double so = double(ObjectScale(c));
+    return Generator(c, v, 14, 8, true,
+                     {{4, Trunc(so * c.P(3))}, {5, Trunc(c.P(4) * 10)}, {6, Trunc(c.P(5) * 10)}, {18, Trunc(c.P(6))},
+                      {7, Trunc(c.P(7) * 0.25)}, {17, Trunc(c.P(8))}, {15, c.lo(11)}, {16, c.lo(12)}});
+}
+
+int PointsScript(const EffectCall &c, ScriptValue *v) {
+    const double sp = double(PointScale(c));
+    return Generator(c, v, 12, 6, true,
+                     {{4, Trunc(sp * c.P(3))}, {5, Trunc(c.P(4) * 0.25)}, {14, Trunc(c.P(5))}, {13, c.lo(11)}});
+}
+
+int BlobsScript(const EffectCall &c, ScriptValue *v) {
+    const double so = double(ObjectScale(c));
+    return Generator(c, v, 13, 7, true, {{4, Trunc(so * c.P(3))}, {5, Trunc(c.P(4) * 10)}, {14, c.lo(11)}});
+}
+
+int SinePlasmaScript(const EffectCall &c, ScriptValue *v) {
+    return Generator(c, v, 13, 7, false,
+                     {{3, Trunc(c.P(3) * 0.33333334)}, {4, Trunc(c.P(4) * 0.33333334)}, {5, Trunc(c.P(5) * 2.5)},
+                      {6, Trunc(c.P(6) * 2.5)}});
+}
+
+int GenerateNoiseScript(const EffectCall &c, ScriptValue *v) {
+    if (c.lo(11) == 0)
+        return Generator(c, v, 13, 7, true, {{4, Trunc(c.P(3) + 1)}, {6, Trunc(c.P(5))}, {14, c.lo(11)}});
+    return Generator(c, v, 13, 7, true,
+                     {{4, Trunc(c.P(3) * 0.01 * c.W + 1)}, {5, Trunc(c.P(4) * 0.01 * c.H + 1)}, {6, Trunc(c.P(5))},
+                      {14, c.lo(11)}});
+}
+
 const EffectRow kRows[] = {
 
     // ---- Catalogue part 1: blurs and smoothing ----
@@ -597,6 +726,64 @@ const EffectRow kRows[] = {
     {"Reflection", EffectPath::O, nullptr, 0, nullptr, nullptr, "own filter"},
     {"Mirror", EffectPath::O, nullptr, 0, nullptr, nullptr, "own filter"},
 
+    // ---- Catalogue part 4: distortions by transform ----
+    {"Elliptical", EffectPath::T, EllipticalCore, 0, nullptr, nullptr,
+     "`is5_AddEllipticalTransform`: trunc(P3 × 0.01 × W) (d), trunc(P4 × 0.01 × H) (d), 0, 0, A9"},
+    {"Lens", EffectPath::T, LensCore, 0, nullptr, nullptr, "`is5_AddLensTransform`: trunc(P3 × 0.01 × H) (d), 0, 0"},
+    {"Marble", EffectPath::T, MarbleCore, 0, nullptr, nullptr,
+     "`is5_AddMarbleTransform`: P3 × 0.01 × 5 + 0.5 (d), P4 × 0.01 × 80 + 3 (d), P5 × 0.01 × 80 + 3 (d)"},
+    {"Offset", EffectPath::TEdge0, OffsetCore, 0, nullptr, nullptr,
+     "`is5_AddOffsetTransform`: trunc(P3 × 0.01 × W × 2 − W) (d), trunc(P4 × 0.01 × H × 2 − H) (d), A9"},
+    {"Pinch", EffectPath::T, PinchCore, 0, nullptr, nullptr,
+     "`is5_AddPinchTransform`: trunc(P3 × 0.01 × H) (d), trunc(P4) (d), centre x trunc(P5 × 0.01 × W × 2 − W), "
+     "centre y trunc(P6 × 0.01 × H × 2 − H)"},
+    {"Ripple", EffectPath::T, RippleCore, 0, nullptr, nullptr,
+     "`is5_AddRippleTransform`: trunc(P3 × 0.01 × H), trunc(P4), trunc(P5), trunc(P6 × 0.01 × W × 2 − W), "
+     "trunc(P7 × 0.01 × H × 2 − H) (all d), A9"},
+    {"Spin", EffectPath::T, SpinCore, 0, nullptr, nullptr,
+     "`is5_AddSpinTransform`: trunc(P3 × 0.01 × H) (d), trunc(P4 × 0.01 × 360 − 180) (d), centre from P5 and P6 "
+     "as for \"Pinch\""},
+    {"Spin Wave", EffectPath::T, SpinWaveCore, 0, nullptr, nullptr,
+     "`is5_AddSpinWaveTransform`: trunc(P3 × 0.01 × H), trunc(P4 × 0.01 × 360 − 180), trunc(P5) (all d), centre "
+     "from P6 and P7 as for \"Pinch\""},
+    {"Wave", EffectPath::T, WaveCore, 0, nullptr, nullptr,
+     "`is5_AddWaveTransform`: P3 × 0.01 × 20 (d), trunc(P4) (d), A9"},
+    {"Wow", EffectPath::T, WowCore, 0, nullptr, nullptr, "`is5_AddWowTransform`: trunc(P3 × 0.01 × H) (d), A9"},
+    {"Zig Zag", EffectPath::T, ZigZagCore, 0, nullptr, nullptr,
+     "`is5_AddZigZagTransform`: P3 × 0.01 × 20 (d), trunc(P4), A9"},
+    {"Frosted Glass", EffectPath::TRaw, FrostedGlassCore, 0, nullptr, nullptr,
+     "`is5_AddRandomTransform`: trunc(P3 × 0.5) (d)"},
+
+    // ---- Catalogue part 6: generators ----
+    {"Circles", EffectPath::G, nullptr, 2, CirclesScript, nullptr,
+     "script effect 2; k_mode 14; 3: A2; 4: trunc(so × P3), 5: trunc(P4 × 10), 18: trunc(P5), 7: trunc(P6 × 0.25), 17: trunc(P7), "
+     "15: lo(A11), 16: lo(A12); colour 8, 9, 10"},
+    {"Rectangles", EffectPath::G, nullptr, 3, RectanglesScript, nullptr,
+     "script effect 3; k_mode 14; 3: A2; 4: trunc(so × P3), 5: trunc(P4 × 10), 6: trunc(P5 × 10), 18: trunc(P6), 7: trunc(P7 × 0.25), "
+     "17: trunc(P8), 15: lo(A11), 16: lo(A12); colour 8, 9, 10"},
+    {"Points", EffectPath::G, nullptr, 43, PointsScript, nullptr,
+     "script effect 43; k_mode 12; 3: A2; 4: trunc(sp × P3), 5: trunc(P4 × 0.25), 14: trunc(P5), 13: lo(A11); colour 6, 7, 8"},
+    {"Blobs", EffectPath::G, nullptr, 20, BlobsScript, nullptr,
+     "script effect 20; k_mode 13; 3: A2; 4: trunc(so × P3), 5: trunc(P4 × 10), 14: lo(A11); colour 7, 8, 9"},
+    {"Sine Plasma", EffectPath::G, nullptr, 24, SinePlasmaScript, nullptr,
+     "script effect 24; k_mode 13; no seed; 3: trunc(P3 × 0.33333334), 4: trunc(P4 × 0.33333334), 5: trunc(P5 × 2.5), "
+     "6: trunc(P6 × 2.5); colour 7, 8, 9"},
+    {"Generate Noise", EffectPath::G, nullptr, 21, GenerateNoiseScript, nullptr,
+     "script effect 21; k_mode 13; 3: A2; 4: trunc(P3 + 1) when lo(A11) = 0, otherwise 4: trunc(P3 × 0.01 × W + 1) and "
+     "5: trunc(P4 × 0.01 × H + 1); 6: trunc(P5), 14: lo(A11); colour 7, 8, 9"},
+
+    // ---- Catalogue part 7: displacement bumps ----
+    {"Displacement Bump Material", EffectPath::Own, DisplacementBumpCore, 0, nullptr, nullptr,
+     "refresh src, premultiply it; `TSY_IPLDisplacementBummp` with the script A20, strength P3 and the colour"},
+    {"Displacement Bump Nature", EffectPath::Own, DisplacementBumpCore, 0, nullptr, nullptr,
+     "refresh src, premultiply it; `TSY_IPLDisplacementBummp` with the script A20, strength P3 and the colour"},
+    {"Displacement Bump Surface", EffectPath::Own, DisplacementBumpCore, 0, nullptr, nullptr,
+     "refresh src, premultiply it; `TSY_IPLDisplacementBummp` with the script A20, strength P3 and the colour"},
+    {"Displacement Bump Other", EffectPath::Own, DisplacementBumpCore, 0, nullptr, nullptr,
+     "refresh src, premultiply it; `TSY_IPLDisplacementBummp` with the script A20, strength P3 and the colour"},
+    {"Displacement Bump Utility", EffectPath::Own, DisplacementBumpCore, 0, nullptr, nullptr,
+     "refresh src, premultiply it; `TSY_IPLDisplacementBummp` with the script A20, strength P3 and the colour"},
+
 };
 
 // ---- Paths ----------------------------------------------------------------------------------------
@@ -624,6 +811,27 @@ int RunScript(const EffectRow &row, const EffectCall &c, EffectBuffers &b) {
     }
     ISL_Finish();
     return done;
+}
+
+// Clears the transform list, adds the row's transform and processes src into
+// dst; T and TEdge0 refresh and premultiply src first and un-premultiply dst
+// after, TRaw uses src as it stands. dst is loaded over the whole layer.
+int RunTransform(const EffectRow &row, const EffectCall &c, EffectBuffers &b) {
+    const bool raw = row.path == EffectPath::TRaw;
+    if (!raw) {
+        RefreshSrc(c, b);
+        AdjustRGBA32PreFilter(b.src, c.W, c.H);
+    }
+    is5_ClearAllTransforms();
+    const int edgeMode = row.path == EffectPath::T ? 2 : 0;
+    const int done = row.core(c, b) &&
+                     is5_TransformProcess(b.src, c.W, c.H, 4, Stride4(c), b.dst, Stride4(c), edgeMode,
+                                          static_cast<uint32_t>(c.colour));
+    is5_ClearAllTransforms();
+    if (!done) return 0;
+    if (!raw) AdjustRGBA32PostFilter(b.dst, c.W, c.H);
+    LoadWholeLayer(c, b.dst);
+    return 1;
 }
 
 int RunOwnFilterRow(const EffectRow &row, const EffectCall &c, EffectBuffers &b) {
@@ -703,6 +911,14 @@ const char *EffectPathLabel(EffectPath path) {
             return "O+, loaded at canvas geometry";
         case EffectPath::Own:
             return "own path";
+        case EffectPath::G:
+            return "G, script effect";
+        case EffectPath::T:
+            return "T";
+        case EffectPath::TEdge0:
+            return "T, edge mode 0";
+        case EffectPath::TRaw:
+            return "T on src as it stands (no refresh, no premultiply), edge mode 0";
     }
     return "";
 }
@@ -714,7 +930,12 @@ int RunEffectRow(const EffectRow &row, const EffectCall &c) {
         switch (row.path) {
             case EffectPath::S:
             case EffectPath::SPremul:
+            case EffectPath::G:
                 return RunScript(row, c, b);
+            case EffectPath::T:
+            case EffectPath::TEdge0:
+            case EffectPath::TRaw:
+                return RunTransform(row, c, b);
             case EffectPath::O:
             case EffectPath::OPlus:
             case EffectPath::OPlusCanvas:
@@ -797,6 +1018,13 @@ std::string EffectCatalogueMarkdown() {
          "swapped around it; on success src loaded over the whole layer; `ISL_Finish` always |\n";
     s += "| O, O+ | refresh src ([O+] premultiply); own filter (p1 = 0, p2 = 0, p3 … p19 = A3 … A19) src into "
          "dst ([O+] un-premultiply dst); dst loaded over the whole layer |\n";
+    s += "| T | refresh src; premultiply; clear the transform list; add the row's transform (arguments after W "
+         "and H; (d) marks doubles); `is5_TransformProcess` src into dst, edge mode 2 (mirror) unless the label "
+         "says otherwise, background colour; on success un-premultiply dst and load it over the whole layer |\n";
+    s += "| G | as S, the script effect being a generator: the pattern mode k_mode gets A10 mapped 0 → 12, 1 … 12 "
+         "→ one less, others unchanged; 3: A2 (the seed) unless the row says no seed; the three colour "
+         "parameters get A17, A18, A19 when A9 is non-zero and 255, 255, 255 (white) otherwise. so = max(1, W × H / "
+         "10000) and sp = max(1, W × H / 1000), integer divisions |\n";
     s += "| own path | as the row says |\n\n";
     s += "On a failed core operation (result 0) or a temporary that cannot be allocated the layer keeps its "
          "content.\n\n";

@@ -39,6 +39,10 @@ enum class EffectPath : uint8_t {
     OPlus,        // as O with premultiply before and un-premultiply after
     OPlusCanvas,  // as O+, dst loaded at canvas geometry
     Own,          // the core does its own loading
+    G,            // as S with a generator's common parameters (pattern mode, seed, colour)
+    T,            // refresh src, premultiply, transform src -> dst (edge mode 2), un-premultiply, load dst
+    TEdge0,       // as T with edge mode 0
+    TRaw,         // transform src as it stands -> dst (edge mode 0), dst loaded over the whole layer
 };
 
 struct EffectBuffers {

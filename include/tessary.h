@@ -534,6 +534,10 @@ TSY_API void TSY_ProcessBuffer_HSLAdjust(void *pixels, int32_t width, int32_t he
                                          int32_t saturationChange, int32_t lightnessChange);
 TSY_API void TSY_ProcessBuffer_HSVAdjust(void *pixels, int32_t width, int32_t height, int32_t hueShift,
                                          int32_t saturationChange, int32_t valueChange);
+/* Warps of the current layer through the processing buffers. */
+TSY_API void TSY_WarpPointToPoint(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+TSY_API void TSY_IPLDisplacementBummp(const char *scriptPath, double strength, int32_t colour);
+TSY_API int32_t TSY_IPLPhotoPop(int32_t amount, double saturation, int32_t pop);
 
 /* Fill, shape and selection tools (docs/tools.md). Colours are separate
  * red, green, blue values 0..255; tolerance 0..50000 spans every colour

@@ -268,20 +268,70 @@ int32_t ISE40_SeamCarve(const uint8_t *src, int32_t width, int32_t height, int32
                         const uint16_t *protect, int32_t protectStride, uint8_t *dst, int32_t dstStride,
                         int32_t widthChange, int32_t protectWeight, int32_t flags);
 // The transform list used by is5_TransformProcess. Clearing always succeeds.
+// Every adder appends one transform of an image of width x height (at most
+// 16; an adder fails on a full list, an empty size or a value that is not
+// finite). Centred transforms work around (width / 2 + cx / 2, height / 2 +
+// cy / 2), so centre arguments of -width .. width reach edge to edge. Radii,
+// amplitudes and amounts are in pixels, angles in degrees.
 int32_t is5_ClearAllTransforms();
-// Appends a shift by (dx, dy) of an image of width x height; wrapMode
-// (ISWrapMode) makes samples leaving one side come in at the other. At most
-// 16 transforms; fails on a full list, a non-finite offset or an unknown
-// mode.
+// Appends a shift by (dx, dy); wrapMode (ISWrapMode) makes samples leaving
+// one side come in at the other (for the whole list).
 int32_t is5_AddOffsetTransform(int32_t width, int32_t height, double dx, double dy, int32_t wrapMode);
+// Spherize inside the ellipse of radii (radiusX, radiusY): mode 0 bulges the
+// middle out, any other mode pinches it in.
+int32_t is5_AddEllipticalTransform(int32_t width, int32_t height, double radiusX, double radiusY, int32_t cx,
+                                   int32_t cy, int32_t mode);
+// A glass sphere of the radius: the middle magnified twice.
+int32_t is5_AddLensTransform(int32_t width, int32_t height, double radius, int32_t cx, int32_t cy);
+// Marble veins: a turbulent displacement of up to strength x 4 pixels, noise
+// cells sizeX across and sizeY down.
+int32_t is5_AddMarbleTransform(int32_t width, int32_t height, double strength, double sizeX, double sizeY);
+// Draws the disc of the radius together towards its centre; amount 0 .. 100
+// (negative down to -100 pushes apart).
+int32_t is5_AddPinchTransform(int32_t width, int32_t height, double radius, double amount, int32_t cx, int32_t cy);
+// Rings: the radius moves by amplitude x sin(2 pi r / wavelength + phase);
+// mode 1 fades them towards the half diagonal. Wavelengths below 2 count 2.
+int32_t is5_AddRippleTransform(int32_t width, int32_t height, double amplitude, double wavelength, double phase,
+                               double cx, double cy, int32_t mode);
+// Turns the disc of the radius by up to angle degrees in the middle, 0 at
+// the rim.
+int32_t is5_AddSpinTransform(int32_t width, int32_t height, double radius, double angle, int32_t cx, int32_t cy);
+// As the spin, the angle swinging waves times back and forth on the way out.
+int32_t is5_AddSpinWaveTransform(int32_t width, int32_t height, double radius, double angle, double waves,
+                                 int32_t cx, int32_t cy);
+// Rows shift sideways along a sine of the amplitude and wavelength; mode 1
+// columns up and down, mode 2 both. Wavelengths below 2 count 2.
+int32_t is5_AddWaveTransform(int32_t width, int32_t height, double amplitude, double wavelength, int32_t mode);
+// The whole image swells from the middle by up to amount pixels (mode 0) or
+// sinks in (other modes).
+int32_t is5_AddWowTransform(int32_t width, int32_t height, double amount, int32_t mode);
+// As the wave with a triangle in place of the sine.
+int32_t is5_AddZigZagTransform(int32_t width, int32_t height, double amplitude, int32_t wavelength, int32_t mode);
+// Frosted glass: each pixel samples up to amount pixels away, in a direction
+// fixed by its position (the same on every run).
+int32_t is5_AddRandomTransform(int32_t width, int32_t height, double amount);
+// Displaces by the slope of a grey relief (greyWidth x greyHeight, rows
+// greyWidth bytes, kept by address until the list is cleared): a full
+// black-to-white step between neighbours moves the sample by strength / 2
+// pixels.
+int32_t is5_AddBumpMapDisplacementTransform(int32_t width, int32_t height, double strength, const uint8_t *grey,
+                                            int32_t greyWidth, int32_t greyHeight);
 // Processes src into dst (same size) through the list by inverse mapping
-// with bilinear sampling (whole-pixel offsets copy exactly). Samples outside
-// the source on an axis that does not wrap take the background colour
-// (edgeMode 0; packed red + 256 green + 65536 blue + 16777216 alpha) or the
-// nearest edge pixel (edgeMode 1). 1, 3 or 4 bytes per pixel.
+// (last transform first) with bilinear sampling (whole-pixel offsets alone
+// copy exactly). Samples outside the source on an axis that does not wrap
+// take the background colour (edgeMode 0; packed red + 256 green + 65536
+// blue + 16777216 alpha), the nearest edge pixel (edgeMode 1) or the mirror
+// image (edgeMode 2). 1, 3 or 4 bytes per pixel.
 int32_t is5_TransformProcess(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel,
                              int32_t srcStride, uint8_t *dst, int32_t dstStride, int32_t edgeMode,
                              uint32_t background);
+// Pushes the image: the content at `from` moves to `to` (each two int32_t, x
+// first), dragging its surroundings within a radius of twice the distance
+// plus 8 pixels along with a smooth fall-off. src into dst, 1, 3 or 4 bytes
+// per pixel; dstStride 0 means srcStride. The two reserved values are 0.
+int32_t is5_PushImage(const uint8_t *src, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t srcStride,
+                      uint8_t *dst, int32_t dstStride, int32_t reserved, const int32_t *to, const int32_t *from,
+                      int32_t flags);
 
 // ---- Resolution records ----
 // Whole-image writers and the size probes use 32-bit integers, line writers

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -148,7 +149,20 @@ int RunEffects(const ISLScript &script, uint8_t *pixels, int width, int height) 
     for (int i = 0; i < script.effectCount; ++i) {
         const ISLEffectEntry &e = script.effects[i];
         if (!e.enabled) continue;
-        ISLFindEffect(e.number)->run(image, e.params);
+        const ISLEffectInfo *info = ISLFindEffect(e.number);
+        const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
+        // Pattern mode 12 of a generator: an opaque black ground first.
+        if (info->modeParam != 0 && e.params[info->modeParam] == 12)
+            for (size_t k = 0; k < n; ++k) pixels[4 * k] = pixels[4 * k + 1] = pixels[4 * k + 2] = 0, pixels[4 * k + 3] = 255;
+        info->run(image, e.params);
+        if (info->tintAfter) {
+            // Colour parameters red, green, blue (held to 0 .. 255) scale blue,
+            // green, red of the result, rounded.
+            const int *c = e.params + info->colourParam;
+            const int scale[3] = {std::clamp(c[2], 0, 255), std::clamp(c[1], 0, 255), std::clamp(c[0], 0, 255)};
+            for (size_t k = 0; k < n; ++k)
+                for (int ch = 0; ch < 3; ++ch) pixels[4 * k + ch] = uint8_t((pixels[4 * k + ch] * scale[ch] + 127) / 255);
+        }
     }
     return 1;
 }

@@ -30,7 +30,7 @@ static_assert(offsetof(ISLScriptHeader, height) == 20, "height at byte 20");
 constexpr int kISLHeaderSize = static_cast<int>(sizeof(ISLScriptHeader));
 
 constexpr int kISLMaxEffects = 64;       // effects in one script or list
-constexpr int kISLParamCount = 16;       // parameters 0..15 of one effect
+constexpr int kISLParamCount = 20;       // parameters 0..19 of one effect
 constexpr int kISLMaxImageSize = 10000;  // largest width or height of a script image
 
 int ISL_Initialize();

@@ -18,7 +18,21 @@ struct ISLEffectInfo {
     const char *name;
     ISLEffectKernel run;
     int32_t defaults[kISLParamCount];
+    // Generators: the parameter holding the pattern mode (12 draws on an
+    // opaque black ground, other modes over the image; 0: none) and the first
+    // of the three colour parameters red, green, blue (0: none).
+    int modeParam = 0;
+    int colourParam = 0;
+    // The colour multiplies the whole result (generators that draw grey).
+    bool tintAfter = false;
 };
+
+// Generator kernels (isl_generators.cpp).
+void ISLCircles(ISLImage &img, const int32_t *p);
+void ISLRectangles(ISLImage &img, const int32_t *p);
+void ISLPoints(ISLImage &img, const int32_t *p);
+void ISLBlobs(ISLImage &img, const int32_t *p);
+void ISLSinePlasma(ISLImage &img, const int32_t *p);
 
 // The effect of that number, or null.
 const ISLEffectInfo *ISLFindEffect(int number);

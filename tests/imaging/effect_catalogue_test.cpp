@@ -187,7 +187,35 @@ bool TwoValues(const Image &, const Image &b) {
 }
 bool Changed(const Image &a, const Image &b) { return a != b && AlphaSame(a, b); }
 bool GreyAndVaried(const Image &, const Image &b) { return IsGrey(b) && Range(b) > 50; }
+bool WhiteOnBlack(const Image &, const Image &b) { return IsGrey(b) && Values(b) == std::set<int>{0, 255}; }
 bool SpecksGone(const Image &a, const Image &b) { return Extremes(a) > 10 && Extremes(b) == 0; }
+// Red across the middle of row 16 (x 13 .. 19) of the gradient picture
+// (red = 8 x), 48 before: a magnified middle spreads less, a shrunk one more.
+int MiddleSpread(const Image &im) { return std::abs(At(im, 19, 16)[0] - At(im, 13, 16)[0]); }
+bool MiddleMagnified(const Image &a, const Image &b) { return MiddleSpread(b) * 4 < MiddleSpread(a) * 3; }
+bool MiddleShrunk(const Image &a, const Image &b) { return MiddleSpread(b) * 4 > MiddleSpread(a) * 5; }
+// Green (= 8 y) varies along the middle row once the middle has turned.
+bool MiddleTurned(const Image &a, const Image &b) {
+    return std::abs(At(b, 19, 16)[1] - At(b, 13, 16)[1]) > 16 && std::memcmp(At(a, 0, 0), At(b, 0, 0), 4) == 0;
+}
+bool ColumnVaries(const Image &b) {
+    int lo = 255, hi = 0;
+    for (int y = 0; y < kH; ++y) lo = std::min<int>(lo, At(b, 16, y)[0]), hi = std::max<int>(hi, At(b, 16, y)[0]);
+    return hi - lo > 16;
+}
+bool RowsKeepGreen(const Image &a, const Image &b) {
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            if (At(a, x, y)[1] != At(b, x, y)[1]) return false;
+    return true;
+}
+// Every row of one value (the stripes picture before bending).
+bool RowsFlat(const Image &b) {
+    for (int y = 0; y < kH; ++y)
+        for (int x = 1; x < kW; ++x)
+            if (At(b, x, y)[0] != At(b, 0, y)[0]) return false;
+    return true;
+}
 
 const std::vector<Case> &Cases() {
     static const std::vector<Case> cases = {
@@ -355,6 +383,70 @@ const std::vector<Case> &Cases() {
          }},
         {"Crackle", {{3, 8}, {9, 1}}, Pic::LowContrast, "dark cracks", Darker},
         {"Gausy", {{3, 50}, {4, 1000}}, Pic::Noise, "a soft bright glow", Brighter},
+        // Generators, A9 = 0: white whatever the colour arguments hold; A10 = 0
+        // draws on a black ground.
+        {"Circles", {{3, 500}, {4, 300}, {11, 1}, {17, 200}, {18, 10}, {19, 10}}, Pic::Red, "white discs on black",
+         WhiteOnBlack},
+        {"Rectangles",
+         {{3, 500}, {4, 200}, {5, 300}, {11, 1}, {17, 200}, {18, 10}, {19, 10}},
+         Pic::Red,
+         "white rectangles on black",
+         WhiteOnBlack},
+        {"Points", {{3, 1000}, {17, 200}}, Pic::Red, "white points on black", WhiteOnBlack},
+        {"Blobs", {{3, 100}, {4, 500}, {17, 200}}, Pic::Red, "soft grey blobs", GreyAndVaried},
+        {"Sine Plasma", {{3, 100}, {4, 100}, {17, 200}}, Pic::Red, "grey waves", GreyAndVaried},
+        {"Generate Noise",
+         {{3, 1000}, {17, 200}},
+         Pic::Red,
+         "grey noise",
+         [](const Image &a, const Image &b) { return GreyAndVaried(a, b) && Rougher(a, b); }},
+        // Distortions by transform.
+        {"Elliptical", {{3, 1000}, {4, 1000}}, Pic::Gradient, "bulges the middle out", MiddleMagnified},
+        {"Lens", {{3, 500}}, Pic::Gradient, "magnifies the middle", MiddleMagnified},
+        {"Marble",
+         {{3, 1000}, {4, 0}, {5, 0}},
+         Pic::Stripes,
+         "bends straight lines into veins",
+         [](const Image &a, const Image &b) { return a != b && !RowsFlat(b) && AlphaSame(a, b); }},
+        {"Offset",
+         {{3, 750}, {4, 500}, {9, 1}},
+         Pic::Noise,
+         "shifts by 16 pixels, wrapping",
+         [](const Image &a, const Image &b) {
+             for (int y = 0; y < kH; ++y)
+                 for (int x = 0; x < kW; ++x)
+                     if (std::memcmp(At(b, x, y), At(a, (x + kW - 16) % kW, y), 4) != 0) return false;
+             return true;
+         }},
+        {"Pinch", {{3, 500}, {4, 1000}, {5, 500}, {6, 500}}, Pic::Gradient, "draws the middle together",
+         MiddleShrunk},
+        {"Ripple",
+         {{3, 100}, {4, 80}, {6, 500}, {7, 500}},
+         Pic::Stripes,
+         "rings bend the stripes",
+         [](const Image &a, const Image &b) { return a != b && !RowsFlat(b); }},
+        {"Spin", {{3, 500}, {4, 750}, {5, 500}, {6, 500}}, Pic::Gradient, "turns the middle", MiddleTurned},
+        {"Spin Wave", {{3, 500}, {4, 750}, {5, 0}, {6, 500}, {7, 500}}, Pic::Gradient, "turns the middle",
+         MiddleTurned},
+        {"Wave",
+         {{3, 500}, {4, 160}},
+         Pic::Gradient,
+         "shifts rows sideways",
+         [](const Image &a, const Image &b) { return ColumnVaries(b) && RowsKeepGreen(a, b); }},
+        {"Wow", {{3, 200}}, Pic::Gradient, "swells the middle", MiddleMagnified},
+        {"Zig Zag",
+         {{3, 500}, {4, 160}},
+         Pic::Gradient,
+         "shifts rows sideways",
+         [](const Image &a, const Image &b) { return ColumnVaries(b) && RowsKeepGreen(a, b); }},
+        {"Frosted Glass",
+         {{3, 40}},
+         Pic::Checker,
+         "scatters the square edges, keeps the flat insides",
+         [](const Image &a, const Image &b) {
+             return a != b && std::memcmp(At(a, 3, 3), At(b, 3, 3), 4) == 0 &&
+                    std::memcmp(At(a, 12, 12), At(b, 12, 12), 4) == 0;
+         }},
         {"Scribble",
          {{3, 100}, {9, 1}},
          Pic::Gradient,
@@ -409,7 +501,35 @@ TEST_F(EffectCatalogue, EveryLibraryRowHasACharacterCase) {
     for (int i = 0; i < n; ++i) {
         const EffectPath p = rows[i].path;
         if (p == EffectPath::O || p == EffectPath::OPlus || p == EffectPath::OPlusCanvas) continue;
+        // The displacement bumps need a script path: DisplacementBumpRowsShareOneBody.
+        if (std::strncmp(rows[i].name, "Displacement Bump ", 18) == 0) continue;
         EXPECT_TRUE(tested.count(rows[i].name)) << rows[i].name;
+    }
+}
+
+// The five displacement bumps run one body: the relief of the script at A20
+// moves the picture (strength P3); the mask protects the left half; they all
+// give the same result.
+TEST_F(EffectCatalogue, DisplacementBumpRowsShareOneBody) {
+    const std::string script = ::testing::TempDir() + "bump_relief.isl";
+    std::ofstream(script) << "isl 1\nsize 12 7\neffect 5 Plasma\n  4 = 60\n";
+    const Image pic = MakePicture(Pic::Checker);
+    Image first;
+    for (const char *name : {"Displacement Bump Material", "Displacement Bump Nature", "Displacement Bump Surface",
+                             "Displacement Bump Other", "Displacement Bump Utility"}) {
+        Setup(pic);
+        ProtectLeftHalf();
+        int a[20] = {};
+        a[3] = 1000;
+        EXPECT_EQ(TSY_IPLImageProcess(0, name, a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12],
+                                      a[13], a[14], a[15], a[16], a[17], a[18], a[19], script.c_str()),
+                  1);
+        const Image out = Layer();
+        EXPECT_NE(out, pic) << name;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW / 2; ++x) ASSERT_EQ(std::memcmp(At(out, x, y), At(pic, x, y), 4), 0) << name;
+        if (first.empty()) first = out;
+        EXPECT_EQ(out, first) << name;
     }
 }
 
@@ -599,6 +719,34 @@ TEST_F(EffectCatalogue, DocsMatchTable) {
         std::ofstream(std::string(TSY_BINARY_DIR) + "/effects.md") << want;
         FAIL() << "docs/effects.md differs from the effect table; the table's text is in build/effects.md";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A9 non-zero: the generators draw in the effect colour; A2 seeds them.
+TEST_F(EffectCatalogue, GeneratorsDrawInTheEffectColourAndFollowTheSeed) {
+    const Image pic = MakePicture(Pic::Gradient);
+    Setup(pic);
+    Run("Circles", {{2, 7}, {3, 500}, {4, 300}, {9, 1}, {11, 1}, {17, 200}, {18, 10}, {19, 30}});
+    const Image seven = Layer();
+    std::set<std::vector<int>> colours;
+    for (size_t i = 0; i < seven.size(); i += 4) colours.insert({seven[i], seven[i + 1], seven[i + 2], seven[i + 3]});
+    EXPECT_EQ(colours, (std::set<std::vector<int>>{{0, 0, 0, 255}, {200, 10, 30, 255}}));
+    Setup(pic);
+    Run("Circles", {{2, 7}, {3, 500}, {4, 300}, {9, 1}, {11, 1}, {17, 200}, {18, 10}, {19, 30}});
+    EXPECT_EQ(Layer(), seven);
+    Setup(pic);
+    Run("Circles", {{2, 8}, {3, 500}, {4, 300}, {9, 1}, {11, 1}, {17, 200}, {18, 10}, {19, 30}});
+    EXPECT_NE(Layer(), seven);
+    // A10 = 1 (pattern mode 0) draws over the picture instead of a black ground.
+    Setup(pic);
+    Run("Circles", {{2, 7}, {3, 100}, {4, 100}, {9, 1}, {10, 1}, {11, 1}, {17, 200}, {18, 10}, {19, 30}});
+    const Image over = Layer();
+    int kept = 0;
+    for (size_t i = 0; i < over.size(); i += 4) kept += std::memcmp(&over[i], &pic[i], 4) == 0;
+    EXPECT_GT(kept, kW * kH / 2);
 }
 
 }  // namespace

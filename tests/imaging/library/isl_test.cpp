@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, IslBadScriptTest,
                                            BadScript{"HugeSize", "isl 1\nsize 10001 4\n"},
                                            BadScript{"UnknownEffect", "isl 1\nsize 4 4\neffect 999\n"},
                                            BadScript{"ParamBeforeEffect", "isl 1\nsize 4 4\n3 = 4\n"},
-                                           BadScript{"ParamOutOfRange", "isl 1\nsize 4 4\neffect 1\n16 = 4\n"},
+                                           BadScript{"ParamOutOfRange", "isl 1\nsize 4 4\neffect 1\n20 = 4\n"},
                                            BadScript{"BadNumber", "isl 1\nsize 4 4\neffect 1\n3 = 4x\n"},
                                            BadScript{"MissingEquals", "isl 1\nsize 4 4\neffect 1\n3 4\n"},
                                            BadScript{"UnknownWord", "isl 1\nsize 4 4\ncolour red\n"}),
@@ -144,12 +144,13 @@ TEST_F(IslTest, AddEffectKnowsOnlyItsEffects) {
     for (int n : {1, 5, 11, 21, 31, 51}) EXPECT_EQ(ISL_AddEffect(n, 1), 1) << n;
     EXPECT_EQ(ISL_SetEffectValue(5, 3, 90), 1);
     EXPECT_EQ(ISL_SetEffectValue(6, 3, 90), 0);
-    EXPECT_EQ(ISL_SetEffectValue(0, 16, 90), 0);
+    EXPECT_EQ(ISL_SetEffectValue(0, 20, 90), 0);
     EXPECT_STREQ(ISLEffectName(51), "Rotate");
     EXPECT_STREQ(ISLEffectName(5), "Plasma");
     EXPECT_STREQ(ISLEffectName(11), "Perlin noise");
     EXPECT_STREQ(ISLEffectName(21), "Noise");
-    EXPECT_EQ(ISLEffectName(2), nullptr);
+    EXPECT_STREQ(ISLEffectName(2), "Circles");
+    EXPECT_EQ(ISLEffectName(4), nullptr);
 }
 
 // Runs effect 51 with angle and scale on a copy of `img`.
